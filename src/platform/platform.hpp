@@ -1,0 +1,46 @@
+#pragma once
+// The bundle through which the core reaches the system: one shared pointer per seam. A seam
+// whose backend does not exist yet is null, so code that needs it can say so instead of
+// crashing. Tests build the bundle from fakes (fake/fake_platform.hpp).
+
+#include <memory>
+
+#include "platform/clock.hpp"
+#include "platform/desktop.hpp"
+#include "platform/env.hpp"
+#include "platform/http_client.hpp"
+#include "platform/launcher.hpp"
+#include "platform/ocr.hpp"
+#include "platform/power.hpp"
+#include "platform/process_runner.hpp"
+#include "platform/screen.hpp"
+#include "platform/secret_protector.hpp"
+#include "platform/sound.hpp"
+#include "platform/speech.hpp"
+
+namespace vh::platform {
+
+struct Platform {
+    std::shared_ptr<ProcessRunner> process_runner;
+    std::shared_ptr<Env> env;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<WindowSystem> window_system;
+    std::shared_ptr<Input> input;
+    std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<Launcher> launcher;
+    std::shared_ptr<Power> power;
+    std::shared_ptr<Screen> screen;
+    std::shared_ptr<OcrEngineFactory> ocr_factory;
+    std::shared_ptr<FallbackSpeech> speech;
+    std::shared_ptr<SoundOut> sound_out;
+    std::shared_ptr<Microphone> microphone;
+    std::shared_ptr<SecretProtector> secret_protector;
+    std::shared_ptr<HttpClient> http_client;
+};
+
+// The real backends of this system: the process runner, the process's environment and the
+// system clock (timers on the process-wide run time). The other seams stay null until their
+// backends exist.
+Platform make_linux_platform();
+
+}  // namespace vh::platform

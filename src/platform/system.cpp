@@ -1,0 +1,29 @@
+#include "platform/system.hpp"
+
+#include <string_view>
+
+namespace vh::platform {
+namespace {
+
+constexpr std::string_view kAppFolder = "vorn_halvex_os";
+
+std::optional<std::filesystem::path> absolute_variable(const Env& env, std::string_view name) {
+    auto value = env.get(name);
+    if (!value || value->empty()) return std::nullopt;
+    std::filesystem::path path(*value);
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> data_folder(const Env& env) {
+    if (auto base = absolute_variable(env, "LOCALAPPDATA")) return *base / kAppFolder;
+    if (auto base = absolute_variable(env, "XDG_DATA_HOME")) return *base / kAppFolder;
+    if (auto home = absolute_variable(env, "HOME")) {
+        return *home / ".local" / "share" / kAppFolder;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vh::platform

@@ -1,0 +1,20 @@
+#pragma once
+// Where the program is and where it keeps its data.
+
+#include <filesystem>
+#include <optional>
+
+#include "core/result.hpp"
+#include "platform/env.hpp"
+
+namespace vh::platform {
+
+// The absolute path of the running executable.
+Result<std::filesystem::path> current_exe_path();
+
+// The first of $LOCALAPPDATA/vorn_halvex_os, $XDG_DATA_HOME/vorn_halvex_os and
+// $HOME/.local/share/vorn_halvex_os; none when no variable gives one. An empty or relative
+// value counts as unset.
+std::optional<std::filesystem::path> data_folder(const Env& env);
+
+}  // namespace vh::platform

@@ -1,0 +1,31 @@
+#include "rt/runtime.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "core/never_destroyed.hpp"
+
+namespace vh::rt {
+
+std::size_t Runtime::default_worker_threads() {
+    return std::max<std::size_t>(4, std::thread::hardware_concurrency());
+}
+
+Runtime::Runtime() : Runtime(default_worker_threads(), kBlockingThreads) {}
+
+Runtime::Runtime(std::size_t worker_threads, std::size_t blocking_threads)
+    : worker_threads_(std::max<std::size_t>(1, worker_threads)),
+      blocking_threads_(std::max<std::size_t>(1, blocking_threads)),
+      workers_(worker_threads_),
+      blocking_(blocking_threads_) {}
+
+Runtime::~Runtime() {
+    blocking_.stop();
+    workers_.stop();
+    blocking_.join();
+    workers_.join();
+}
+
+Runtime& runtime() { return never_destroyed<Runtime>(); }
+
+}  // namespace vh::rt

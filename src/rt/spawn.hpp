@@ -1,0 +1,47 @@
+#pragma once
+// Starting work on the run time's pools.
+//
+// spawn(fn) runs fn on a worker and forgets it; an exception is reported as one line.
+// spawn_blocking(fn) runs fn on the blocking pool and hands back a future of its JobResult.
+// The future comes from a std::promise, never std::async, so dropping it never blocks:
+// abandoned work runs on and its result is dropped.
+//
+// Each takes an optional Runtime first; without one the process-wide runtime() is used.
+
+#include <future>
+#include <utility>
+
+#include <asio/post.hpp>
+
+#include "rt/catch_all.hpp"
+#include "rt/runtime.hpp"
+
+namespace vh::rt {
+
+template <std::invocable Fn>
+void spawn(Runtime& on, Fn fn) {
+    asio::post(on.worker_executor(), [fn = std::move(fn)]() mutable { run_guarded(fn); });
+}
+
+template <std::invocable Fn>
+void spawn(Fn fn) {
+    spawn(runtime(), std::move(fn));
+}
+
+template <std::invocable Fn>
+std::future<JobResult<Fn>> spawn_blocking(Runtime& on, Fn fn) {
+    std::promise<JobResult<Fn>> promise;
+    std::future<JobResult<Fn>> future = promise.get_future();
+    asio::post(on.blocking_executor(),
+               [promise = std::move(promise), fn = std::move(fn)]() mutable {
+                   promise.set_value(run_catching(fn));
+               });
+    return future;
+}
+
+template <std::invocable Fn>
+std::future<JobResult<Fn>> spawn_blocking(Fn fn) {
+    return spawn_blocking(runtime(), std::move(fn));
+}
+
+}  // namespace vh::rt

@@ -1,0 +1,219 @@
+#include "platform/files.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+
+namespace vh::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+
+// The names in a folder, to show that no temporary file was left behind.
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+unsigned mode_of(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Points TMPDIR somewhere else for one scope.
+class TmpdirOverride {
+public:
+    explicit TmpdirOverride(const fs::path& folder) {
+        if (const char* old = std::getenv("TMPDIR")) previous_ = old;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TmpdirOverride() {
+        if (previous_) {
+            ::setenv("TMPDIR", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    TmpdirOverride(const TmpdirOverride&) = delete;
+    TmpdirOverride& operator=(const TmpdirOverride&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(MakePrivateTempDir, PrivateDistinctFoldersUnderTmpdirRemovedAfterTheirScope) {
+    const test::TempDir root;
+    const TmpdirOverride tmpdir(root.path());
+    fs::path first_path;
+    {
+        auto first = make_private_temp_dir("vh-files-");
+        auto second = make_private_temp_dir("vh-files-");
+        ASSERT_TRUE(first) << first.error();
+        ASSERT_TRUE(second) << second.error();
+        first_path = first->path();
+        EXPECT_NE(first->path(), second->path());
+        EXPECT_EQ(first->path().parent_path(), root.path());
+        EXPECT_THAT(first->path().filename().string(), testing::StartsWith("vh-files-"));
+        EXPECT_TRUE(fs::is_directory(first->path()));
+        EXPECT_EQ(mode_of(first->path()), 0700u);
+        test::write_file(first->path() / "sub" / "file", "contents");
+    }
+    EXPECT_FALSE(fs::exists(first_path));
+    EXPECT_TRUE(names_in(root.path()).empty());
+}
+
+TEST(MakePrivateTempDir, KeepLeavesTheFolderAndMovingPassesOwnership) {
+    const test::TempDir root;
+    const TmpdirOverride tmpdir(root.path());
+    fs::path kept;
+    fs::path moved;
+    {
+        auto dir = make_private_temp_dir("kept-");
+        ASSERT_TRUE(dir) << dir.error();
+        kept = dir->keep();
+        auto other = make_private_temp_dir("moved-");
+        ASSERT_TRUE(other) << other.error();
+        TempDir owner = std::move(other).value();
+        moved = owner.path();
+        TempDir second_owner = std::move(owner);
+        EXPECT_TRUE(owner.path().empty());  // NOLINT(bugprone-use-after-move): moved-from state
+        EXPECT_TRUE(fs::exists(moved));
+    }
+    EXPECT_TRUE(fs::is_directory(kept));
+    EXPECT_FALSE(fs::exists(moved));
+}
+
+TEST(MakePrivateTempDir, RefusesAPrefixWithASlash) {
+    const auto dir = make_private_temp_dir("a/b-");
+    ASSERT_FALSE(dir);
+    EXPECT_EQ(dir.error(), "Invalid argument (os error 22)");
+}
+
+TEST(RenameNoReplace, RefusesAnExistingTargetAndKeepsBothFiles) {
+    const test::TempDir dir;
+    const auto from = dir.write("from", "new");
+    const auto to = dir.write("to", "old");
+    const auto renamed = rename_no_replace(from, to);
+    ASSERT_FALSE(renamed);
+    EXPECT_EQ(renamed.error(), "File exists (os error 17)");
+    EXPECT_EQ(read_file(from), "new");
+    EXPECT_EQ(read_file(to), "old");
+}
+
+TEST(RenameNoReplace, MovesFilesAndFolders) {
+    const test::TempDir dir;
+    const auto file = dir.write("file", "bytes");
+    ASSERT_TRUE(rename_no_replace(file, dir / "file-moved"));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(read_file(dir / "file-moved"), "bytes");
+
+    dir.write("folder/inner", "inside");
+    ASSERT_TRUE(rename_no_replace(dir / "folder", dir / "folder-moved"));
+    EXPECT_FALSE(fs::exists(dir / "folder"));
+    EXPECT_EQ(read_file(dir / "folder-moved" / "inner"), "inside");
+}
+
+TEST(RenameNoReplace, MissingSourceIsAnError) {
+    const test::TempDir dir;
+    const auto renamed = rename_no_replace(dir / "absent", dir / "target");
+    ASSERT_FALSE(renamed);
+    EXPECT_EQ(renamed.error(), "No such file or directory (os error 2)");
+}
+
+TEST(CopyFileNoReplace, CopiesBytesAndModeBits) {
+    const test::TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 700'000; ++i) bytes += static_cast<char>(i * 31);
+    const auto from = dir.write("src/tool", bytes);
+    fs::permissions(from, fs::perms(0751));
+    fs::create_directory(dir / "dst");
+
+    ASSERT_TRUE(copy_file_no_replace(from, dir / "dst" / "tool"));
+    EXPECT_TRUE(read_file(dir / "dst" / "tool") == bytes) << "copy differs";
+    EXPECT_EQ(mode_of(dir / "dst" / "tool"), 0751u);
+    EXPECT_TRUE(read_file(from) == bytes) << "source changed";
+    EXPECT_EQ(names_in(dir / "dst"), std::set<std::string>{"tool"});
+}
+
+TEST(CopyFileNoReplace, FailuresLeaveTargetAndFolderAsTheyWere) {
+    const test::TempDir dir;
+    const auto from = dir.write("from", "new");
+    const auto existing = dir.write("out/existing", "old");
+    dir.write("folder/inner", "x");
+    struct Case {
+        fs::path from;
+        fs::path to;
+        std::string error;
+    };
+    const Case cases[] = {
+        {from, existing, "File exists (os error 17)"},
+        {dir / "folder", dir / "out" / "folder-copy", "Is a directory (os error 21)"},
+        {dir / "absent", dir / "out" / "absent-copy", "No such file or directory (os error 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.string());
+        const auto copied = copy_file_no_replace(c.from, c.to);
+        ASSERT_FALSE(copied);
+        EXPECT_EQ(copied.error(), c.error);
+        EXPECT_EQ(read_file(existing), "old");
+        EXPECT_EQ(names_in(dir / "out"), std::set<std::string>{"existing"});
+    }
+}
+
+TEST(MoveNoReplace, CopyPathDeletesTheSourceOnlyAfterACompleteCopy) {
+    const test::TempDir dir;
+    const std::string bytes(300'000, 'm');
+    const auto from = dir.write("from", bytes);
+    fs::permissions(from, fs::perms(0640));
+
+    ASSERT_TRUE(move_no_replace(from, dir / "to", MoveMethod::CopyOnly));
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_TRUE(read_file(dir / "to") == bytes) << "copy differs";
+    EXPECT_EQ(mode_of(dir / "to"), 0640u);
+}
+
+TEST(MoveNoReplace, FailedCopyKeepsTheSource) {
+    const test::TempDir dir;
+    const auto from = dir.write("from", "new");
+    const auto to = dir.write("to", "old");
+    for (const MoveMethod method : {MoveMethod::Rename, MoveMethod::CopyOnly}) {
+        const auto moved = move_no_replace(from, to, method);
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error(), "File exists (os error 17)");
+        EXPECT_EQ(read_file(from), "new");
+        EXPECT_EQ(read_file(to), "old");
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"from", "to"}));
+}
+
+TEST(MoveNoReplace, RenamesOnOneFileSystem) {
+    const test::TempDir dir;
+    const auto from = dir.write("from", "bytes");
+    const ino_t inode = inode_of(from);
+    ASSERT_NE(inode, 0u);
+    ASSERT_TRUE(move_no_replace(from, dir / "to"));
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(inode_of(dir / "to"), inode);  // the same file, not a copy
+    EXPECT_EQ(read_file(dir / "to"), "bytes");
+}
+
+}  // namespace
+}  // namespace vh::platform

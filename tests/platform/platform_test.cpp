@@ -1,0 +1,90 @@
+#include "platform/platform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/fake/fake_platform.hpp"
+#include "platform/linux/process_runner.hpp"
+#include "platform/linux/system_clock.hpp"
+
+namespace vh::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PlatformBundle, FakePlatformServesWindowsInputAndClipboardFromOneDesktop) {
+    const fake::FakePlatform fakes = fake::make_fake_platform();
+    const Platform platform = fakes.platform();
+
+    EXPECT_EQ(platform.window_system.get(), static_cast<WindowSystem*>(fakes.desktop.get()));
+    EXPECT_EQ(platform.input.get(), static_cast<Input*>(fakes.desktop.get()));
+    EXPECT_EQ(platform.clipboard.get(), static_cast<Clipboard*>(fakes.desktop.get()));
+
+    // What goes in through one seam shows through the others and the typed fake, stamped with
+    // the shared clock.
+    const WindowId editor = fakes.desktop->add_window({.title = "Editor", .selection = "hi"});
+    ASSERT_TRUE(platform.window_system->set_foreground(editor));
+    fakes.clock->advance(5s);
+    ASSERT_TRUE(platform.input->key(vk::Control, false));
+    ASSERT_TRUE(platform.input->key(vk::C, false));
+    EXPECT_EQ(platform.clipboard->read_text(), "hi");
+    ASSERT_EQ(fakes.desktop->input_log().size(), 2u);
+    EXPECT_EQ(fakes.desktop->input_log()[0].at, fake::FakeClock::kStartSteadyTime + 5s);
+}
+
+TEST(PlatformBundle, FakePlatformViewHoldsEveryTypedFake) {
+    const fake::FakePlatform fakes = fake::make_fake_platform();
+    const Platform platform = fakes.platform();
+
+    EXPECT_EQ(platform.process_runner, fakes.process_runner);
+    EXPECT_EQ(platform.env, fakes.env);
+    EXPECT_EQ(platform.clock, fakes.clock);
+    EXPECT_EQ(platform.launcher, fakes.launcher);
+    EXPECT_EQ(platform.power, fakes.power);
+    EXPECT_EQ(platform.screen, fakes.screen);
+    EXPECT_EQ(platform.ocr_factory, fakes.ocr);
+    EXPECT_EQ(platform.speech, fakes.speech);
+    EXPECT_EQ(platform.sound_out, fakes.sound_out);
+    EXPECT_EQ(platform.microphone, fakes.microphone);
+    EXPECT_EQ(platform.secret_protector, fakes.secret_protector);
+    EXPECT_EQ(platform.http_client, nullptr);
+}
+
+TEST(PlatformBundle, FakesOutliveTheBundleThatMadeThem) {
+    std::shared_ptr<Microphone> microphone;
+    {
+        const fake::FakePlatform fakes = fake::make_fake_platform();
+        microphone = fakes.platform().microphone;
+    }
+    // The microphone still paces itself on the clock it was made with.
+    ASSERT_TRUE(microphone->open(1000, 1));
+    const auto block = microphone->read(10);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->size(), 10u);
+}
+
+TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
+    const Platform platform = make_linux_platform();
+
+    EXPECT_NE(dynamic_cast<LinuxProcessRunner*>(platform.process_runner.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ProcessEnv*>(platform.env.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SystemClock*>(platform.clock.get()), nullptr);
+    EXPECT_TRUE(platform.env->get("HOME").has_value());  // the test main sets it
+
+    EXPECT_EQ(platform.window_system, nullptr);
+    EXPECT_EQ(platform.input, nullptr);
+    EXPECT_EQ(platform.clipboard, nullptr);
+    EXPECT_EQ(platform.launcher, nullptr);
+    EXPECT_EQ(platform.power, nullptr);
+    EXPECT_EQ(platform.screen, nullptr);
+    EXPECT_EQ(platform.ocr_factory, nullptr);
+    EXPECT_EQ(platform.speech, nullptr);
+    EXPECT_EQ(platform.sound_out, nullptr);
+    EXPECT_EQ(platform.microphone, nullptr);
+    EXPECT_EQ(platform.secret_protector, nullptr);
+    EXPECT_EQ(platform.http_client, nullptr);
+}
+
+}  // namespace
+}  // namespace vh::platform

@@ -1,0 +1,78 @@
+#include "platform/system.hpp"
+
+#include <errno.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/env.hpp"
+#include "platform/fake/map_env.hpp"
+
+namespace vh::platform {
+namespace {
+
+TEST(ProcessEnv, UnsetAndInvalidUtf8AreAbsentEmptyIsPresent) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;  // nullopt: unset
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"VH_ENV_TEST_UNSET", std::nullopt, std::nullopt},
+        {"VH_ENV_TEST_EMPTY", "", ""},
+        {"VH_ENV_TEST_BAD", "\xff", std::nullopt},
+        {"VH_ENV_TEST_TEXT", "héllo", "héllo"},
+    };
+    const ProcessEnv env;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.value) {
+            ::setenv(c.name, c.value->c_str(), 1);
+        } else {
+            ::unsetenv(c.name);
+        }
+        EXPECT_EQ(env.get(c.name), c.expected);
+        ::unsetenv(c.name);
+    }
+}
+
+TEST(DataFolder, FirstUsableVariableWins) {
+    using Vars = std::map<std::string, std::string, std::less<>>;
+    struct Case {
+        Vars vars;
+        std::optional<std::filesystem::path> expected;
+    };
+    const Case cases[] = {
+        {{{"LOCALAPPDATA", "/t/l"}, {"XDG_DATA_HOME", "/t/x"}, {"HOME", "/t/h"}},
+         "/t/l/vorn_halvex_os"},
+        {{{"XDG_DATA_HOME", "/t/x"}}, "/t/x/vorn_halvex_os"},
+        {{{"HOME", "/t/h"}}, "/t/h/.local/share/vorn_halvex_os"},
+        {{{"LOCALAPPDATA", ""}, {"HOME", "/t/h"}}, "/t/h/.local/share/vorn_halvex_os"},
+        {{{"LOCALAPPDATA", "rel"}, {"HOME", "/t/h"}}, "/t/h/.local/share/vorn_halvex_os"},
+        {{{"LOCALAPPDATA", "rel"}, {"XDG_DATA_HOME", ""}, {"HOME", "h"}}, std::nullopt},
+        {{{"LOCALAPPDATA", "/t/\xff"}, {"HOME", "/t/h"}}, "/t/h/.local/share/vorn_halvex_os"},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const fake::MapEnv env(c.vars);
+        EXPECT_EQ(data_folder(env), c.expected)
+            << "LOCALAPPDATA=" << env.get("LOCALAPPDATA").value_or("(unset)");
+    }
+}
+
+TEST(CurrentExePath, NamesTheTestProgram) {
+    const auto path = current_exe_path();
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_TRUE(path->is_absolute());
+    EXPECT_EQ(path->filename(), "vh_unit_tests");
+    // The program this process was started as (argv[0]), however it was named.
+    EXPECT_TRUE(std::filesystem::equivalent(*path, program_invocation_name));
+}
+
+}  // namespace
+}  // namespace vh::platform

@@ -1,0 +1,60 @@
+#pragma once
+// A private temporary folder for one test (mode 0700, under TMPDIR), removed with its contents
+// at the end of its scope, and small helpers to write and read the files in it. A test that
+// cannot get its folder or write a file stops with an exception, which the test framework
+// reports as a failure.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace vh::test {
+
+// Writes the bytes to the file, replacing it; the parent folders are made.
+inline void write_file(const std::filesystem::path& file, std::string_view bytes) {
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!stream.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+// The whole file as bytes; nothing when it cannot be opened.
+inline std::optional<std::string> read_file(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+class TempDir {
+public:
+    explicit TempDir(std::string_view prefix = "vh-test-") : dir_(make(prefix)) {}
+
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path operator/(const std::filesystem::path& leaf) const {
+        return path() / leaf;
+    }
+
+    // Writes a file in the folder and returns its path.
+    std::filesystem::path write(const std::filesystem::path& leaf, std::string_view bytes) const {
+        const auto file = path() / leaf;
+        write_file(file, bytes);
+        return file;
+    }
+
+private:
+    static platform::TempDir make(std::string_view prefix) {
+        auto dir = platform::make_private_temp_dir(prefix);
+        if (!dir) throw std::runtime_error("cannot make a temporary folder: " + dir.error());
+        return std::move(dir).value();
+    }
+
+    platform::TempDir dir_;
+};
+
+}  // namespace vh::test

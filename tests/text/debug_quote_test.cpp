@@ -1,0 +1,56 @@
+#include "text/debug_quote.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vh::text {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(TextDebugQuote, EscapesQuotesControlsAndInvisibles) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ab", R"("ab")"},
+        {"", R"("")"},
+        {R"(a"b\c)", R"("a\"b\\c")"},
+        {"l1\nl2\r\t\0"s, R"("l1\nl2\r\t\0")"},
+        {"\u0007", R"("\u{7}")"},
+        {"\u200B", R"("\u{200b}")"},        // Cf
+        {"\u00A0", R"("\u{a0}")"},          // Zs other than the space
+        {"a b", R"("a b")"},
+        {"\u3000", R"("\u{3000}")"},        // Zs
+        {"\u2028\u2029", R"("\u{2028}\u{2029}")"},  // Zl, Zp
+        {"\uE000", R"("\u{e000}")"},        // Co
+        {"\u0378", R"("\u{378}")"},         // Cn
+        {"\U000E0001", R"("\u{e0001}")"},   // Cf outside the BMP
+        {"é", R"("é")"},
+        {"e\u0301😀", "\"e\u0301😀\""},     // combining mark and emoji kept
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(debug_quote(c.input), c.expected);
+    }
+}
+
+TEST(TextDebugQuote, ListForm) {
+    struct Case {
+        std::vector<std::string> items;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"a", "b"}, R"(["a", "b"])"},
+        {{}, "[]"},
+        {{"x\"y"}, R"(["x\"y"])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(debug_quote_list(c.items), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace vh::text
