@@ -1,0 +1,93 @@
+#include "database/db.hpp"
+
+#include <utility>
+
+#include <sqlite3.h>
+
+#include "database/schema.hpp"
+#include "database/statement_cache.hpp"
+#include "text/utf8.hpp"
+
+namespace vh::database {
+namespace {
+
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
+Database::Database(sqlite3* db, std::shared_ptr<platform::SecretProtector> protector)
+    : db_(db), cache_(std::make_unique<StatementCache>(db)), protector_(std::move(protector)) {}
+
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)),
+      cache_(std::move(other.cache_)),
+      protector_(std::move(other.protector_)),
+      transaction_depth_(std::exchange(other.transaction_depth_, 0)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
+        protector_ = std::move(other.protector_);
+        transaction_depth_ = std::exchange(other.transaction_depth_, 0);
+    }
+    return *this;
+}
+
+Database::~Database() { close(); }
+
+void Database::close() noexcept {
+    cache_.reset();  // cached statements are finalized before the connection closes
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+Result<Database> Database::open(std::string_view path, OpenOptions options) {
+    if (path.find('\0') != std::string_view::npos) {
+        return err("database path holds a NUL character");
+    }
+    if (!text::is_valid_utf8(path)) return err("database path is not valid UTF-8");
+    if (!options.secret_protector) options.secret_protector = default_secret_protector();
+    if (!options.env) options.env = std::make_shared<platform::ProcessEnv>();
+
+    const std::string file(path);
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, kOpenFlags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        sqlite3_close_v2(raw);
+        return err(std::move(message));
+    }
+    // From here on the Database owns the connection and closes it on every failure path.
+    Database db(raw, std::move(options.secret_protector));
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+
+    // The library's default may be off; the cascades of the schema rely on it.
+    if (auto on = db.execute("PRAGMA foreign_keys = ON"); !on) return err(on.error());
+    // WAL lets the private voice-settings connection read while the shared one writes. Where the
+    // file system cannot do WAL the store simply stays in rollback-journal mode.
+    (void)db.execute("PRAGMA journal_mode = WAL");
+
+    if (auto schema = initialize_schema(db, *options.env); !schema) return err(schema.error());
+    return db;
+}
+
+Result<Statement> Database::prepare(std::string_view sql) { return cache_->acquire(sql); }
+
+Result<void> Database::execute(std::string_view sql) {
+    auto stmt = StatementCache::prepare_once(db_, sql);
+    if (!stmt) return err(stmt.error());
+    return stmt->run();
+}
+
+std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
+
+std::int64_t Database::total_changes() const { return sqlite3_total_changes64(db_); }
+
+std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+}  // namespace vh::database

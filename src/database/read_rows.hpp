@@ -1,0 +1,30 @@
+#pragma once
+// Reading every row of a query into records.
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+#include "database/statement.hpp"
+
+namespace vh::database {
+
+// Steps `stmt` to its end and builds one record per row with make_row(RowReader&), in row order.
+// The first step error, or the first column that cannot be read, fails the whole call.
+template <class MakeRow>
+auto read_rows(Statement& stmt, MakeRow make_row)
+    -> Result<std::vector<std::invoke_result_t<MakeRow&, RowReader&>>> {
+    std::vector<std::invoke_result_t<MakeRow&, RowReader&>> records;
+    for (;;) {
+        auto has_row = stmt.step();
+        if (!has_row) return err(has_row.error());
+        if (!*has_row) return records;
+        RowReader row(stmt);
+        auto record = make_row(row);
+        if (!row.ok()) return err(row.error());
+        records.push_back(std::move(record));
+    }
+}
+
+}  // namespace vh::database

@@ -1,0 +1,182 @@
+#include "platform/linux/sodium_secret_protector.hpp"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.hpp"
+#include "platform/linux/unique_fd.hpp"
+#include "text/encoding.hpp"
+#include "text/os_error.hpp"
+
+namespace vh::platform {
+namespace {
+
+using linux_impl::UniqueFd;
+
+constexpr std::string_view kPrefix = "vh1:";
+constexpr std::size_t kNonceSize = crypto_secretbox_NONCEBYTES;
+constexpr std::size_t kMacSize = crypto_secretbox_MACBYTES;
+constexpr std::size_t kKeyFileSize = crypto_secretbox_KEYBYTES;
+
+// libsodium must be started once before its random source is used; starting is thread-safe.
+bool sodium_ready() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// The folder of the key file, made (mode 0700, missing parents too) when it does not exist.
+// 0 or the errno of the failure.
+int make_private_folder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+    if (errno != ENOENT) return errno;
+    const auto parent = folder.parent_path();
+    if (parent.empty() || parent == folder) return ENOENT;
+    if (const int error = make_private_folder(parent)) return error;
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+    return errno;
+}
+
+// 0 once exactly kKeyFileSize bytes are in `key`. A symbolic link is refused (ELOOP); anything
+// but a regular file of exactly that size is unusable (EINVAL).
+int read_key_file(const std::filesystem::path& file, unsigned char* key) {
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) return errno;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode) || info.st_size != static_cast<off_t>(kKeyFileSize)) return EINVAL;
+    std::size_t done = 0;
+    while (done < kKeyFileSize) {
+        const ssize_t got = ::read(fd.get(), key + done, kKeyFileSize - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EINVAL;
+        done += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
+
+// 0 or the errno of the failure.
+int write_all(int fd, const unsigned char* bytes, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Writes a fresh random key to a 0600 temporary file beside the key file and publishes it
+// without replacing anything. When another process published its key first, this one fails
+// and the caller reads the winner's file.
+Result<void> create_key_file(const std::filesystem::path& file) {
+    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (const int error = make_private_folder(folder)) return err(text::os_error_text(error));
+
+    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));  // mode 0600
+    if (!fd.valid()) return err(text::os_error_text(errno));
+
+    unsigned char fresh[kKeyFileSize];
+    randombytes_buf(fresh, sizeof fresh);
+    int error = write_all(fd.get(), fresh, sizeof fresh);
+    sodium_memzero(fresh, sizeof fresh);
+    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+    // A delayed write error may show only at close.
+    if (error == 0 && ::close(fd.release()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return err(text::os_error_text(error));
+    }
+    auto published = rename_no_replace(temp, file);
+    if (!published) {
+        ::unlink(temp.c_str());
+        return published;
+    }
+    // The new name is made durable too: a key lost in a crash would leave every sealed secret
+    // unreadable. A folder that cannot be synced still holds a usable key, so this is best effort.
+    const UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder_fd.valid()) ::fsync(folder_fd.get());
+    return ok();
+}
+
+std::string key_file_error(const std::filesystem::path& file, int error) {
+    if (error == EINVAL) {
+        return "secret key file " + file.string() + " is unusable: it must be a file of " +
+               std::to_string(kKeyFileSize) + " bytes";
+    }
+    return "cannot read the secret key file " + file.string() + ": " +
+           text::os_error_text(error);
+}
+
+}  // namespace
+
+SodiumSecretProtector::SodiumSecretProtector(std::filesystem::path key_file)
+    : key_file_(std::move(key_file)) {}
+
+SodiumSecretProtector::~SodiumSecretProtector() { sodium_memzero(key_.data(), key_.size()); }
+
+Result<const SodiumSecretProtector::Key*> SodiumSecretProtector::key_locked(bool create) {
+    static_assert(kKeySize == kKeyFileSize);
+    if (key_loaded_) return &key_;
+    int error = read_key_file(key_file_, key_.data());
+    if (error == ENOENT && create) {
+        const auto created = create_key_file(key_file_);
+        error = read_key_file(key_file_, key_.data());
+        if (error != 0 && !created) {
+            sodium_memzero(key_.data(), key_.size());
+            return err("cannot create the secret key file " + key_file_.string() + ": " +
+                       created.error());
+        }
+    }
+    if (error != 0) {
+        sodium_memzero(key_.data(), key_.size());
+        return err(key_file_error(key_file_, error));
+    }
+    key_loaded_ = true;
+    return &key_;
+}
+
+Result<std::string> SodiumSecretProtector::protect(std::string_view plain) {
+    if (plain.empty()) return std::string();
+    if (!sodium_ready()) return err("cannot protect the secret: libsodium did not start");
+
+    std::string sealed(kNonceSize + kMacSize + plain.size(), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(nonce, kNonceSize);
+    {
+        const std::lock_guard lock(mutex_);
+        const auto key = key_locked(true);
+        if (!key) return err(key.error());
+        crypto_secretbox_easy(nonce + kNonceSize,
+                              reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                              nonce, (*key)->data());
+    }
+    return std::string(kPrefix) + text::base64_encode(sealed);
+}
+
+std::optional<std::string> SodiumSecretProtector::unprotect(std::string_view stored) {
+    if (!stored.starts_with(kPrefix)) return std::nullopt;
+    const auto sealed = text::base64_decode(stored.substr(kPrefix.size()));
+    if (!sealed || sealed->size() < kNonceSize + kMacSize) return std::nullopt;
+    if (!sodium_ready()) return std::nullopt;
+
+    const auto* nonce = reinterpret_cast<const unsigned char*>(sealed->data());
+    std::string plain(sealed->size() - kNonceSize - kMacSize, '\0');
+    const std::lock_guard lock(mutex_);
+    const auto key = key_locked(false);
+    if (!key) return std::nullopt;
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   nonce + kNonceSize, sealed->size() - kNonceSize, nonce,
+                                   (*key)->data()) != 0) {
+        return std::nullopt;
+    }
+    return plain;
+}
+
+}  // namespace vh::platform
