@@ -14,6 +14,7 @@
 #include "platform/fake/fake_secret_protector.hpp"
 #include "platform/fake/map_env.hpp"
 #include "platform/files.hpp"
+#include "bench_support.hpp"
 
 namespace {
 
@@ -68,20 +69,9 @@ void bm_database_open(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-    const bool small_only = std::getenv("VH_BENCH_SMALL") != nullptr;
-    std::vector<std::int64_t> sizes{1000};
-    if (!small_only) sizes.push_back(10000);
-
-    auto* bench = benchmark::RegisterBenchmark("database_open", bm_database_open);
-    for (const std::int64_t size : sizes) bench->Arg(size);
-    bench->Unit(benchmark::kMillisecond);
-    // Several repetitions give the median the target is stated in.
-    if (!small_only) bench->Repetitions(9)->ReportAggregatesOnly(true);
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vh::bench::run_main(argc, argv, [] {
+        auto* bench = benchmark::RegisterBenchmark("database_open", bm_database_open);
+        for (const std::int64_t size : vh::bench::sizes(1000, 10000)) bench->Arg(size);
+        vh::bench::report_median(bench);
+    });
 }

@@ -18,6 +18,7 @@
 #include "platform/fake/fake_secret_protector.hpp"
 #include "platform/fake/map_env.hpp"
 #include "platform/files.hpp"
+#include "bench_support.hpp"
 
 namespace {
 
@@ -104,25 +105,14 @@ void bm_average_performance_metrics(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-    const bool small_only = std::getenv("VH_BENCH_SMALL") != nullptr;
-    std::vector<std::int64_t> sizes{kSmall};
-    if (!small_only) sizes.push_back(kLarge);
-
-    auto* bench = benchmark::RegisterBenchmark("get_average_performance_metrics",
-                                               bm_average_performance_metrics);
-    bench->ArgNames({"samples", "index"});
-    for (const std::int64_t size : sizes) {
-        bench->Args({size, 1});
-        bench->Args({size, 0});
-    }
-    bench->Unit(benchmark::kMillisecond);
-    // Several repetitions give the median the target is stated in.
-    if (!small_only) bench->Repetitions(9)->ReportAggregatesOnly(true);
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vh::bench::run_main(argc, argv, [] {
+        auto* bench = benchmark::RegisterBenchmark("get_average_performance_metrics",
+                                                   bm_average_performance_metrics);
+        bench->ArgNames({"samples", "index"});
+        for (const std::int64_t size : vh::bench::sizes(kSmall, kLarge)) {
+            bench->Args({size, 1});
+            bench->Args({size, 0});
+        }
+        vh::bench::report_median(bench);
+    });
 }

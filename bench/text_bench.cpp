@@ -9,6 +9,7 @@
 
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
+#include "bench_support.hpp"
 
 namespace {
 
@@ -53,22 +54,11 @@ void bm_to_lower(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-    const bool small_only = std::getenv("VH_BENCH_SMALL") != nullptr;
-    std::vector<std::int64_t> sizes{kSmall};
-    if (!small_only) sizes.push_back(kLarge);
-
-    for (auto* bench : {benchmark::RegisterBenchmark("utf8_lossy", bm_utf8_lossy),
-                        benchmark::RegisterBenchmark("to_lower", bm_to_lower)}) {
-        for (const std::int64_t size : sizes) bench->Arg(size);
-        bench->Unit(benchmark::kMillisecond);
-        // Several repetitions give the median the targets are stated in.
-        if (!small_only) bench->Repetitions(9)->ReportAggregatesOnly(true);
-    }
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vh::bench::run_main(argc, argv, [] {
+        for (auto* bench : {benchmark::RegisterBenchmark("utf8_lossy", bm_utf8_lossy),
+                            benchmark::RegisterBenchmark("to_lower", bm_to_lower)}) {
+            for (const std::int64_t size : vh::bench::sizes(kSmall, kLarge)) bench->Arg(size);
+            vh::bench::report_median(bench);
+        }
+    });
 }
