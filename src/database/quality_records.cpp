@@ -8,17 +8,6 @@
 #include "database/read_rows.hpp"
 
 namespace vh::database {
-namespace {
-
-// The one integer of a single-row query such as SELECT COUNT(*).
-Result<std::int64_t> read_single_i64(Statement& stmt) {
-    auto has_row = stmt.step();
-    if (!has_row) return err(has_row.error());
-    if (!*has_row) return err("query returned no rows");
-    return stmt.read_i64(0);
-}
-
-}  // namespace
 
 Result<void> Database::add_correction(std::string_view incorrect_input,
                                       std::string_view corrected_input,

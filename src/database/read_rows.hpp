@@ -1,6 +1,7 @@
 #pragma once
 // Reading every row of a query into records.
 
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,6 +26,14 @@ auto read_rows(Statement& stmt, MakeRow make_row)
         if (!row.ok()) return err(row.error());
         records.push_back(std::move(record));
     }
+}
+
+// The one integer of a single-row query such as SELECT COUNT(*).
+inline Result<std::int64_t> read_single_i64(Statement& stmt) {
+    auto has_row = stmt.step();
+    if (!has_row) return err(has_row.error());
+    if (!*has_row) return err("query returned no rows");
+    return stmt.read_i64(0);
 }
 
 }  // namespace vh::database

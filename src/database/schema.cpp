@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/db.hpp"
+#include "database/read_rows.hpp"
 
 namespace vh::database {
 namespace {
@@ -197,10 +198,7 @@ Result<void> migrate(Database& db, std::string_view table_info_sql,
 Result<std::int64_t> count(Database& db, std::string_view sql) {
     auto stmt = db.prepare(sql);
     if (!stmt) return err(stmt.error());
-    auto row = stmt->step();
-    if (!row) return err(row.error());
-    if (!*row) return err("count returned no row");
-    return stmt->read_i64(0);
+    return read_single_i64(*stmt);
 }
 
 // The start content of the display graph, all or nothing.

@@ -1,0 +1,45 @@
+#include "database/memory_ranking.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace vh::database {
+namespace {
+
+constexpr double kDecayRatePerHour = 0.005;
+constexpr double kUnreadableImportanceRate = 0.0025;
+constexpr double kDeletionThreshold = 0.8;
+
+}  // namespace
+
+double memory_score(double importance, double decay, std::int64_t recall) {
+    return importance * (1.0 - decay) * (1.0 + 0.1 * static_cast<double>(recall));
+}
+
+double decay_for(std::optional<double> importance, double hours) {
+    const double lambda =
+        importance ? kDecayRatePerHour * (1.0 - *importance) : kUnreadableImportanceRate;
+    const double decay = 1.0 - std::exp(-lambda * hours);
+    return std::fmin(std::fmax(decay, 0.0), 1.0);
+}
+
+bool is_due_for_deletion(double decay) { return decay >= kDeletionThreshold; }
+
+void rank_by_score(std::vector<MemoryItem>& items) {
+    std::vector<std::size_t> slots;
+    std::vector<MemoryItem> ranked;
+    slots.reserve(items.size());
+    ranked.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (std::isnan(items[i].score)) continue;
+        slots.push_back(i);
+        ranked.push_back(std::move(items[i]));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const MemoryItem& a, const MemoryItem& b) { return a.score > b.score; });
+    for (std::size_t k = 0; k < slots.size(); ++k) items[slots[k]] = std::move(ranked[k]);
+}
+
+}  // namespace vh::database

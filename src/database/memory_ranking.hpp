@@ -1,0 +1,34 @@
+#pragma once
+// Scores, decay and ranking of long-term memories, as pure functions over plain values so that
+// the store's search and decay sweep share one definition of each rule.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vh::database {
+
+// One search hit while it is being ranked.
+struct MemoryItem {
+    std::string content;
+    std::int64_t id = 0;
+    double score = 0.0;
+};
+
+// importance × (1 − decay) × (1 + 0.1 × recall). Infinite importance with decay 1 gives NaN.
+double memory_score(double importance, double decay, std::int64_t recall);
+
+// The decay after `hours` without recall: 1 − e^(−λ·hours) with λ = 0.005 × (1 − importance),
+// or 0.0025 when the importance could not be read. The result is clamped to [0, 1], lower bound
+// first, so a NaN (infinite importance at 0 hours) becomes 0 and a future recall gives 0.
+double decay_for(std::optional<double> importance, double hours);
+
+// A memory whose decay reached 0.8 is forgotten by the sweep.
+bool is_due_for_deletion(double decay);
+
+// Highest score first; equal scores keep their order. An item whose score is NaN stays at its
+// index and the others are sorted into the remaining slots, so no comparison ever sees a NaN.
+void rank_by_score(std::vector<MemoryItem>& items);
+
+}  // namespace vh::database
