@@ -13,12 +13,7 @@ namespace vh::database {
 namespace {
 
 // A fresh store, and a second plain connection to plant rows the program would never write.
-class ExecutionRecords : public ::testing::Test {
-protected:
-    test::TestStore store;
-    Database db = store.open();
-    test::RawDb raw = store.raw();
-};
+class ExecutionRecords : public test::OpenStoreTest {};
 
 TEST_F(ExecutionRecords, ExecutionsComeBackNewestFirstWithEveryField) {
     ASSERT_TRUE(db.log_task_execution("build", "cargo build", "linking", false, "linker error",

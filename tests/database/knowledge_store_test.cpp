@@ -20,12 +20,7 @@ using ::testing::ElementsAre;
 constexpr std::int64_t kSeedNodes = 4;
 constexpr std::int64_t kSeedEdges = 3;
 
-class KnowledgeStore : public ::testing::Test {
-protected:
-    test::TestStore store;
-    Database db = store.open();
-    test::RawDb raw = store.raw();
-};
+class KnowledgeStore : public test::OpenStoreTest {};
 
 struct Term {
     std::string id;

@@ -14,12 +14,7 @@ namespace {
 
 using test::Rows;
 
-class LearnedPatterns : public ::testing::Test {
-protected:
-    test::TestStore store;
-    Database db = store.open();
-    test::RawDb raw = store.raw();
-};
+class LearnedPatterns : public test::OpenStoreTest {};
 
 TEST_F(LearnedPatterns, EachRecordRaisesFrequencyAndConfidenceUpToOne) {
     for (int f = 1; f <= 8; ++f) {

@@ -24,12 +24,8 @@ using ::testing::UnorderedElementsAreArray;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class MemoryStore : public ::testing::Test {
+class MemoryStore : public test::OpenStoreTest {
 protected:
-    test::TestStore store;
-    Database db = store.open();
-    test::RawDb raw = store.raw();
-
     std::int64_t remember(const std::string& content, std::vector<std::string> tags = {},
                           double importance = 0.5) {
         auto id = db.store_memory_autonomous(content, std::move(tags), importance);

@@ -16,12 +16,7 @@ namespace vh::database {
 namespace {
 
 // A fresh store, and a second plain connection to plant rows the program would never write.
-class QualityRecords : public ::testing::Test {
-protected:
-    test::TestStore store;
-    Database db = store.open();
-    test::RawDb raw = store.raw();
-};
+class QualityRecords : public test::OpenStoreTest {};
 
 struct Stat {
     std::int32_t success_count;

@@ -107,4 +107,13 @@ struct TestStore {
     RawDb raw() const { return RawDb(path()); }
 };
 
+// A test with a freshly opened store and a plain second connection beside it, for planting rows
+// the program would never write and for reading what it wrote.
+class OpenStoreTest : public ::testing::Test {
+protected:
+    TestStore store;
+    database::Database db = store.open();
+    RawDb raw = store.raw();
+};
+
 }  // namespace vh::test
