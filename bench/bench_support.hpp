@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,12 @@ inline std::vector<std::int64_t> sizes(std::int64_t small, std::int64_t large) {
     std::vector<std::int64_t> result{small};
     if (!small_only()) result.push_back(large);
     return result;
+}
+
+// The first (smallest) size always; all of them only in a full run.
+inline std::vector<std::int64_t> sizes(std::initializer_list<std::int64_t> all) {
+    if (small_only() && all.size() > 0) return {*all.begin()};
+    return std::vector<std::int64_t>(all);
 }
 
 // Milliseconds, and nine repetitions reported as aggregates in a full run.

@@ -10,6 +10,7 @@
 #include "database/db.hpp"
 #include "database/like_pattern.hpp"
 #include "database/memory_ranking.hpp"
+#include "database/memory_queries.hpp"
 #include "database/read_rows.hpp"
 #include "text/numbers.hpp"
 
@@ -72,12 +73,7 @@ Result<std::int64_t> Database::store_memory(std::string_view content,
 Result<std::vector<std::string>> Database::search_memories(std::string_view query) {
     std::vector<MemoryItem> items;
     {
-        auto stmt = prepare(
-            "SELECT DISTINCT m.id, m.content, m.importance_score, m.decay_score, "
-            "m.recall_frequency FROM memories m "
-            "LEFT JOIN memory_tags t ON m.id = t.memory_id "
-            "WHERE m.content LIKE ?1 ESCAPE '\\' OR t.tag LIKE ?1 ESCAPE '\\' "
-            "ORDER BY m.id");
+        auto stmt = prepare(kSearchMemoriesSql);
         if (!stmt) return err(stmt.error());
         stmt->bind_text(1, like_contains(query));
         const Statement& rows = *stmt;

@@ -1,0 +1,139 @@
+// search_memories over a file-backed store holding 1k, 10k and 100k memories, for a query with no
+// hit, one with about 1% hits, one with about 33% hits and the empty query (every memory).
+// Target: at 100k, the 1% query under 100 ms median (scan, ranking and recall writes together).
+//
+// The scan is separated from the recall writes by a second variant: "memory_scan" runs the
+// store's own SELECT through the statement API, scores and ranks the rows exactly as the search
+// does, and writes nothing. "search_memories" minus "memory_scan" is the cost of the recall UPDATEs. A
+// separate variant was chosen over timing the pieces by hand because the search runs its scan and
+// its writes inside one call that a benchmark cannot split without changing the store's code.
+//
+// A full run repeats each case nine times and reports the median and the 95th percentile of
+// the repetitions. Each size's store is built once and shared by all its cases; the recall writes
+// change recall counts and times, never which memories match. With VH_BENCH_SMALL set only the
+// 1k size is registered.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "database/db.hpp"
+#include "database/memory_queries.hpp"
+#include "database/like_pattern.hpp"
+#include "database/memory_ranking.hpp"
+#include "bench_support.hpp"
+#include "memory_fixture.hpp"
+
+namespace {
+
+using vh::Result;
+using vh::database::Database;
+using vh::database::MemoryItem;
+
+struct Query {
+    const char* name;
+    std::string_view text;
+};
+
+const Query kQueries[] = {
+    {"no_hit", vh::bench::kMissingWord},
+    {"hits_1pct", vh::bench::kRareWord},
+    {"hits_33pct", vh::bench::kCommonWord},
+    {"empty_query", ""},
+};
+
+// The search's SELECT, read, scored and ranked as search_memories does, without its writes.
+Result<std::size_t> scan_and_rank(Database& db, std::string_view query) {
+    auto stmt = db.prepare(vh::database::kSearchMemoriesSql);
+    if (!stmt) return vh::err(stmt.error());
+    stmt->bind_text(1, vh::database::like_contains(query));
+    std::vector<MemoryItem> items;
+    for (;;) {
+        auto has_row = stmt->step();
+        if (!has_row) return vh::err(has_row.error());
+        if (!*has_row) break;
+        auto id = stmt->read_i64(0);
+        auto content = stmt->read_text(1);
+        if (!id || !content) return vh::err("unreadable memory row");
+        items.push_back(MemoryItem{
+            std::move(*content), *id,
+            vh::database::memory_score(stmt->read_real_or(2, 0.5), stmt->read_real_or(3, 0.0),
+                                       stmt->read_i64(4).value_or(0))});
+    }
+    vh::database::rank_by_score(items);
+    return items.size();
+}
+
+// Runs `search` (returning the number of hits) on the store of state.range(0) memories and
+// checks the hits against the generated fixture.
+template <class Search>
+void run_case(benchmark::State& state, const Query& query, Search search) {
+    const std::int64_t count = state.range(0);
+    auto store = vh::bench::shared_memory_store(count);
+    if (!store) {
+        state.SkipWithError(store.error().c_str());
+        return;
+    }
+    const auto expected = static_cast<std::size_t>(vh::bench::expected_hits(count, query.text));
+    for (auto _ : state) {
+        auto hits = search((*store)->db, query.text);
+        if (!hits || *hits != expected) {
+            state.SkipWithError(hits ? "wrong number of hits" : hits.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(*hits);
+    }
+    state.counters["hits"] = static_cast<double>(expected);
+}
+
+void bm_search_memories(benchmark::State& state, const Query* query) {
+    run_case(state, *query, [](Database& db, std::string_view text) -> Result<std::size_t> {
+        auto found = db.search_memories(text);
+        if (!found) return vh::err(found.error());
+        return found->size();
+    });
+}
+
+void bm_memory_scan(benchmark::State& state, const Query* query) {
+    run_case(state, *query, scan_and_rank);
+}
+
+// The 95th percentile of the repetitions' times, interpolated between neighbours.
+double p95(const std::vector<double>& values) {
+    if (values.empty()) return 0.0;
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const double rank = 0.95 * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(rank));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (rank - static_cast<double>(below));
+}
+
+void register_case(const char* kind, void (*fn)(benchmark::State&, const Query*),
+                   const Query& query) {
+    const std::string name = std::string(kind) + "/" + query.name;
+    auto* bench = benchmark::RegisterBenchmark(name.c_str(), fn, &query);
+    bench->ArgName("memories");
+    for (const std::int64_t size : vh::bench::sizes({1000, 10000, 100000})) bench->Arg(size);
+    bench->UseRealTime();
+    vh::bench::report_median(bench);
+    bench->ComputeStatistics("p95", p95);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return vh::bench::run_main(argc, argv, [] {
+        for (const Query& query : kQueries) {
+            register_case("search_memories", bm_search_memories, query);
+            register_case("memory_scan", bm_memory_scan, query);
+        }
+    });
+}
