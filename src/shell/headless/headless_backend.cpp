@@ -1,0 +1,276 @@
+#include "shell/headless/headless_backend.hpp"
+
+#include <csignal>
+#include <iostream>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include <asio/signal_set.hpp>
+
+#include "diag/diag.hpp"
+#include "rt/catch_all.hpp"
+#include "rt/threads.hpp"
+#include "shell/headless/monitor_value.hpp"
+#include "shell/headless/protocol.hpp"
+
+namespace vh::shell::headless {
+
+HeadlessBackend::HeadlessBackend(std::shared_ptr<std::istream> input, LineSink output,
+                                 std::optional<MonitorInfo> monitor)
+    : input_(std::move(input)),
+      gate_(std::make_shared<LoopGate>()),
+      loop_thread_(std::this_thread::get_id()),
+      model_(monitor) {
+    // A failed write ends the run as the end of input does. The task runs only while the
+    // loop does, so the backend is still alive when it runs.
+    writer_ = std::make_shared<LineWriter>(std::move(output), [gate = gate_, this] {
+        gate->post([this] { begin_exit(0); });
+    });
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    gate_->end();
+    writer_->finish();
+}
+
+bool HeadlessBackend::is_loop_thread() const {
+    return loop_thread_.load() == std::this_thread::get_id();
+}
+
+bool HeadlessBackend::has_ended() const { return gate_->ended(); }
+
+bool HeadlessBackend::post(std::function<void()> task) { return gate_->post(std::move(task)); }
+
+void HeadlessBackend::emit(const std::string& name, const OrderedJson& payload) {
+    // Recorded and queued under one lock, so the record's order is the output's order.
+    std::lock_guard lock(emits_mutex_);
+    emits_.push_back({name, payload});
+    writer_->push(event_line(name, payload));
+}
+
+void HeadlessBackend::request_exit(int code) {
+    gate_->post([this, code] { begin_exit(code); });
+}
+
+std::vector<std::string> HeadlessBackend::window_labels() const {
+    std::lock_guard lock(model_mutex_);
+    return model_.labels();
+}
+
+template <class Op>
+auto HeadlessBackend::with_model(Op op) {
+    std::lock_guard lock(model_mutex_);
+    last_call_thread_ = std::this_thread::get_id();
+    return op(model_);
+}
+
+template <class T, class Read>
+Result<T> HeadlessBackend::read_window(std::string_view label, Read read) {
+    return with_model([&](WindowModel& model) -> Result<T> {
+        auto window = model.find(label);
+        if (!window) return err(window.error());
+        return read(**window);
+    });
+}
+
+template <class Change>
+Result<void> HeadlessBackend::change_window(std::string_view label, Change change) {
+    return with_model([&](WindowModel& model) -> Result<void> {
+        auto window = model.find(label);
+        if (!window) return err(window.error());
+        change(**window);
+        return ok();
+    });
+}
+
+Result<void> HeadlessBackend::create_window(const WindowOptions& options) {
+    return with_model([&](WindowModel& model) { return model.create(options); });
+}
+
+Result<std::optional<MonitorInfo>> HeadlessBackend::current_monitor(std::string_view label) {
+    return with_model([&](WindowModel& model) -> Result<std::optional<MonitorInfo>> {
+        auto window = model.find(label);
+        if (!window) return err(window.error());
+        return model.monitor();
+    });
+}
+
+Result<PhysicalSize> HeadlessBackend::inner_size(std::string_view label) {
+    return read_window<PhysicalSize>(label, [](const ModelWindow& w) { return w.size; });
+}
+
+Result<PhysicalPosition> HeadlessBackend::position(std::string_view label) {
+    return read_window<PhysicalPosition>(label, [](const ModelWindow& w) { return w.position; });
+}
+
+Result<void> HeadlessBackend::set_inner_size(std::string_view label, PhysicalSize size) {
+    return change_window(label, [&](ModelWindow& w) { w.size = size; });
+}
+
+Result<void> HeadlessBackend::set_position(std::string_view label, PhysicalPosition position) {
+    return change_window(label, [&](ModelWindow& w) { w.position = position; });
+}
+
+Result<void> HeadlessBackend::set_ignore_cursor_events(std::string_view label, bool ignore) {
+    return change_window(label, [&](ModelWindow& w) { w.ignore_cursor_events = ignore; });
+}
+
+Result<void> HeadlessBackend::show(std::string_view label) {
+    return with_model([&](WindowModel& model) { return model.show(label); });
+}
+
+Result<void> HeadlessBackend::hide(std::string_view label) {
+    return with_model([&](WindowModel& model) { return model.hide(label); });
+}
+
+Result<void> HeadlessBackend::set_focus(std::string_view label) {
+    return with_model([&](WindowModel& model) { return model.set_focus(label); });
+}
+
+Result<void> HeadlessBackend::close(std::string_view label) {
+    bool last = false;
+    auto closed = with_model([&](WindowModel& model) {
+        auto result = model.close(label);
+        last = result && model.windows().empty();
+        return result;
+    });
+    if (last) request_exit(0);
+    return closed;
+}
+
+Result<bool> HeadlessBackend::is_visible(std::string_view label) {
+    return read_window<bool>(label, [](const ModelWindow& w) { return w.visible; });
+}
+
+Result<std::string> HeadlessBackend::url(std::string_view label) {
+    return read_window<std::string>(label, [](const ModelWindow& w) { return w.url; });
+}
+
+Result<int> HeadlessBackend::run(BackendHost& host) {
+    loop_thread_.store(std::this_thread::get_id());
+    host_ = &host;
+    asio::io_context& io = gate_->io();
+    work_.emplace(asio::make_work_guard(io));
+    Result<void> started;
+    {
+        asio::signal_set signals(io, SIGTERM, SIGINT);
+        signals.async_wait([this](const std::error_code& error, int) {
+            if (!error) begin_exit(0);
+        });
+        started = host.start();
+        if (started) {
+            start_reader();
+            io.run();
+        }
+    }
+    // Whatever is still queued is dropped: waiting callers hear that the loop has ended.
+    gate_->end();
+    work_.reset();
+    io.restart();
+    io.poll();
+    writer_->finish();
+    host_ = nullptr;
+    if (!started) return err(started.error());
+    return exit_code_;
+}
+
+void HeadlessBackend::start_reader() {
+    auto input = input_ ? input_ : std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});
+    auto body = [gate = gate_, input, this] {
+        std::string line;
+        while (std::getline(*input, line)) {
+            if (!gate->post([this, line] { handle_line(line); })) return;
+        }
+        gate->post([this] { begin_exit(0); });
+    };
+    auto started = rt::start_thread("vh-stdin", std::move(body));
+    if (!started) {
+        diag::err("Shell: cannot read the input: " + started.error());
+        request_exit(0);
+    }
+}
+
+void HeadlessBackend::handle_line(const std::string& line) {
+    const auto request = parse_request(line);
+    if (const auto* invalid = std::get_if<InvalidRequest>(&request)) {
+        writer_->push(invalid_request_line(invalid->reason));
+    } else if (const auto* shell = std::get_if<ShellRequest>(&request)) {
+        if (shell->name == "windows") {
+            std::lock_guard lock(model_mutex_);
+            writer_->push(answer_line(shell->id, model_.to_json()));
+        } else {
+            writer_->push(answer_line(shell->id, err(unknown_shell_request_text(shell->name))));
+        }
+    } else if (const auto* command = std::get_if<CommandRequest>(&request)) {
+        const bool known = [&] {
+            std::lock_guard lock(model_mutex_);
+            return static_cast<bool>(model_.find(command->window));
+        }();
+        if (!known) {
+            writer_->push(answer_line(command->id, err(no_window_text(command->window))));
+            return;
+        }
+        Responder responder(command->command,
+                            [writer = writer_, id = command->id](Result<OrderedJson> outcome) {
+                                writer->push(answer_line(id, outcome));
+                            });
+        host_->deliver(InvokeCall{command->command, command->args, command->window,
+                                  std::move(responder)});
+    }
+}
+
+void HeadlessBackend::begin_exit(int code) {
+    if (exiting_ || host_ == nullptr) return;
+    exiting_ = true;
+    exit_code_ = code;
+    host_->exit_requested();
+    host_->exited();
+    gate_->end();
+    work_.reset();
+    gate_->io().stop();
+}
+
+std::vector<EmittedEvent> HeadlessBackend::emitted() const {
+    std::lock_guard lock(emits_mutex_);
+    return emits_;
+}
+
+std::optional<std::thread::id> HeadlessBackend::last_window_call_thread() const {
+    std::lock_guard lock(model_mutex_);
+    return last_call_thread_;
+}
+
+std::vector<ModelWindow> HeadlessBackend::model_windows() const {
+    std::lock_guard lock(model_mutex_);
+    return model_.windows();
+}
+
+BackendFactory headless_backend(HeadlessOptions options) {
+    return [options = std::move(options)](
+               const BackendConfig& config) -> Result<std::shared_ptr<Backend>> {
+        std::optional<MonitorInfo> monitor;
+        if (options.monitor) {
+            monitor = *options.monitor;
+        } else {
+            auto from_env = monitor_from_env(config.platform.env.get());
+            if (!from_env) return err(from_env.error());
+            monitor = *from_env;
+        }
+        LineSink output = options.output ? options.output : stdout_line_sink();
+        return std::shared_ptr<Backend>(
+            std::make_shared<HeadlessBackend>(options.input, std::move(output), monitor));
+    };
+}
+
+std::shared_ptr<HeadlessBackend> headless_backend_of(const AppHandle& app) {
+    return std::dynamic_pointer_cast<HeadlessBackend>(app.backend());
+}
+
+std::vector<EmittedEvent> recorded_emits(const AppHandle& app) {
+    const auto backend = headless_backend_of(app);
+    return backend ? backend->emitted() : std::vector<EmittedEvent>{};
+}
+
+}  // namespace vh::shell::headless

@@ -1,0 +1,49 @@
+#pragma once
+// The headless driver's line protocol.
+//
+// In, one JSON object per line:
+//   {"id": <integer>, "window": "<label>", "cmd": "<command>", "args": {...}}
+//     ("window" defaults to "main", "args" to {})
+//   {"id": <integer>, "shell": "<request>"}
+// Out, one compact JSON object per line:
+//   {"id":n,"ok":true,"value":<value or null>}    {"id":n,"ok":false,"error":"<text>"}
+//   {"event":"<name>","payload":<JSON>}
+// A line that cannot be used is answered with "id" null and "invalid request: <reason>".
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+
+namespace vh::shell::headless {
+
+struct CommandRequest {
+    OrderedJson id;
+    std::string window;
+    std::string command;
+    Json args;
+};
+
+struct ShellRequest {
+    OrderedJson id;
+    std::string name;
+};
+
+struct InvalidRequest {
+    std::string reason;
+};
+
+struct BlankLine {};
+
+using Request = std::variant<BlankLine, CommandRequest, ShellRequest, InvalidRequest>;
+
+Request parse_request(std::string_view line);
+
+std::string answer_line(const OrderedJson& id, const Result<OrderedJson>& outcome);
+std::string invalid_request_line(const std::string& reason);
+std::string event_line(const std::string& name, const OrderedJson& payload);
+std::string unknown_shell_request_text(const std::string& name);
+
+}  // namespace vh::shell::headless
