@@ -1,7 +1,12 @@
 #pragma once
 // Starting the program when the user logs in, registered under the application's name.
 
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "core/result.hpp"
+#include "platform/env.hpp"
 
 namespace vh::platform {
 
@@ -18,5 +23,10 @@ public:
     // Whether the registration is present.
     virtual Result<bool> is_enabled() const = 0;
 };
+
+// The registrar of this system for the program `app_name` at `exe_path` (the running
+// executable). Fails when the environment gives no place for the entry.
+Result<std::unique_ptr<AutoStart>> make_autostart(std::string_view app_name,
+                                                  std::string_view exe_path, const Env& env);
 
 }  // namespace vh::platform

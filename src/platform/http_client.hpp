@@ -4,12 +4,17 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/result.hpp"
 
 namespace vh::platform {
+
+// The error text of a request that ran out of its connect or total time, whatever the transport's
+// own wording: callers compare against it to describe the limit in their own terms.
+inline constexpr std::string_view kHttpTimedOut = "the time limit was reached";
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;  // name, value; in order
 
@@ -34,7 +39,8 @@ public:
 
     // Sends the request and waits for the whole response. Any status the server answers with,
     // 4xx and 5xx included, is a response; the error is for no response at all (name lookup,
-    // connection, TLS, a time limit), with the transport's text.
+    // connection, TLS, a time limit), with the transport's text; a time limit gives exactly
+    // kHttpTimedOut. Redirects are not followed: a 3xx is a response like any other.
     virtual Result<HttpResponse> send(const HttpRequest& request) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/platform.hpp"
 
+#include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
 
@@ -10,6 +11,7 @@ Platform make_linux_platform() {
     platform.process_runner = std::make_shared<LinuxProcessRunner>();
     platform.env = std::make_shared<ProcessEnv>();
     platform.clock = std::make_shared<SystemClock>();
+    platform.http_client = std::make_shared<CurlHttpClient>();
     return platform;
 }
 

@@ -38,9 +38,9 @@ struct Platform {
     std::shared_ptr<HttpClient> http_client;
 };
 
-// The real backends of this system: the process runner, the process's environment and the
-// system clock (timers on the process-wide run time). The other seams stay null until their
-// backends exist.
+// The real backends of this system: the process runner, the process's environment, the
+// system clock (timers on the process-wide run time) and HTTP over libcurl. The other seams stay
+// null until their backends exist.
 Platform make_linux_platform();
 
 }  // namespace vh::platform

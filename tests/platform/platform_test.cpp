@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/fake/fake_platform.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
 
@@ -70,6 +71,7 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_NE(dynamic_cast<LinuxProcessRunner*>(platform.process_runner.get()), nullptr);
     EXPECT_NE(dynamic_cast<ProcessEnv*>(platform.env.get()), nullptr);
     EXPECT_NE(dynamic_cast<SystemClock*>(platform.clock.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CurlHttpClient*>(platform.http_client.get()), nullptr);
     EXPECT_TRUE(platform.env->get("HOME").has_value());  // the test main sets it
 
     EXPECT_EQ(platform.window_system, nullptr);
@@ -83,7 +85,6 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_EQ(platform.sound_out, nullptr);
     EXPECT_EQ(platform.microphone, nullptr);
     EXPECT_EQ(platform.secret_protector, nullptr);
-    EXPECT_EQ(platform.http_client, nullptr);
 }
 
 }  // namespace
