@@ -1,6 +1,59 @@
-#include "diag/diag.hpp"
+// The program entry: chooses the shell backend and the platform, runs the assistant, and ends
+// the process without running static destructors (background tasks never stop).
 
-int main() {
-    vh::diag::err("vorn_halvex_os: start-up is not built yet");
-    return 0;
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "diag/diag.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "platform/linux/system_clock.hpp"
+#include "platform/platform.hpp"
+#include "shell/headless/headless_backend.hpp"
+#include "startup.hpp"
+
+namespace {
+
+constexpr int kUsageExit = 2;
+
+// With VH_FAKE_DESKTOP=1 a driven run never touches the real desktop: the desktop, processes,
+// opener, power and speech are fakes; the environment, clock and secret store stay real.
+vh::platform::Platform choose_platform() {
+    const char* fake = std::getenv("VH_FAKE_DESKTOP");
+    if (fake == nullptr || std::string_view(fake) != "1") return vh::platform::make_linux_platform();
+    vh::platform::Platform platform = vh::platform::fake::make_fake_platform().platform();
+    platform.env = std::make_shared<vh::platform::ProcessEnv>();
+    platform.clock = std::make_shared<vh::platform::SystemClock>();
+    platform.secret_protector = nullptr;
+    return platform;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    // The headless shell speaks its protocol on standard output; diagnostics go to stderr.
+    vh::diag::route_out_to_err(true);
+
+    bool headless = false;
+    if (argc == 2 && std::string_view(argv[1]) == "--headless") {
+        headless = true;
+    } else if (argc != 1) {
+        vh::diag::err("usage: vorn_halvex_os [--headless]");
+        return kUsageExit;
+    }
+    if (!headless) {
+        vh::diag::err("vorn_halvex_os: no windowed shell in this build; running headless");
+    }
+
+    vh::startup::RunOptions options;
+    options.state.platform = choose_platform();
+    options.backend = vh::shell::headless::headless_backend();
+    const int code = vh::startup::run(options);
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }

@@ -1,0 +1,121 @@
+#include "app_state.hpp"
+
+#include <utility>
+
+#include "action_bus/browser_control_handler.hpp"
+#include "action_bus/desktop_control_handler.hpp"
+#include "action_bus/groq_reasoning_handler.hpp"
+#include "action_bus/memory_access_handler.hpp"
+#include "action_bus/planner_execution_handler.hpp"
+#include "action_bus/plugin_execution_handler.hpp"
+#include "action_bus/screen_analysis_handler.hpp"
+#include "core/never_destroyed.hpp"
+#include "paths.hpp"
+#include "platform/system.hpp"
+
+namespace vh::app_state {
+namespace {
+
+using action_bus::ActionHandler;
+using action_bus::ActionType;
+
+// Where files of the data-folder layout are looked up: the platform's environment (the
+// process's own when it has none) and the executable's folder.
+struct Lookup {
+    std::shared_ptr<const platform::Env> env;
+    std::optional<std::filesystem::path> exe_folder;
+};
+
+Lookup make_lookup(const platform::Platform& platform) {
+    Lookup lookup;
+    lookup.env = platform.env ? std::shared_ptr<const platform::Env>(platform.env)
+                              : std::make_shared<platform::ProcessEnv>();
+    if (auto exe = platform::current_exe_path(); exe && exe->has_parent_path()) {
+        lookup.exe_folder = exe->parent_path();
+    }
+    return lookup;
+}
+
+Result<database::SharedDatabase> open_store(const AppStateOptions& options, const Lookup& lookup) {
+    const std::string path =
+        options.database_path
+            ? *options.database_path
+            : paths::resolve_path(paths::kDatabaseFile, paths::dev_fallback(paths::kDatabaseFile),
+                                  *lookup.env, lookup.exe_folder);
+    database::OpenOptions open_options;
+    open_options.env = lookup.env;
+    if (options.platform.secret_protector) {
+        open_options.secret_protector = options.platform.secret_protector;
+    }
+    auto store = database::Database::open(path, std::move(open_options));
+    if (!store) return err("Failed to initialize SQLite database: " + store.error());
+    return std::make_shared<Guarded<database::Database>>(std::move(*store));
+}
+
+bool in_set(HandlerSet set, ActionType type) {
+    if (set == HandlerSet::All) return true;
+    return type == ActionType::DesktopControl || type == ActionType::BrowserControl ||
+           type == ActionType::MemoryAccess;
+}
+
+// A new handler of that type over the shared handles it works with.
+std::shared_ptr<ActionHandler> make_handler(ActionType type, const AppState& state) {
+    switch (type) {
+        case ActionType::DesktopControl:
+            return std::make_shared<action_bus::DesktopControlHandler>(state.db);
+        case ActionType::BrowserControl:
+            return std::make_shared<action_bus::BrowserControlHandler>(state.db,
+                                                                       state.conversation);
+        case ActionType::MemoryAccess:
+            return std::make_shared<action_bus::MemoryAccessHandler>(state.db, state.conversation);
+        case ActionType::ScreenAnalysis:
+            return std::make_shared<action_bus::ScreenAnalysisHandler>(state.screen_context,
+                                                                       state.db);
+        case ActionType::PlannerExecution:
+            return std::make_shared<action_bus::PlannerExecutionHandler>(state.planner, state.db);
+        case ActionType::PluginExecution:
+            return std::make_shared<action_bus::PluginExecutionHandler>(state.plugin_manager);
+        case ActionType::GroqReasoning:
+            return std::make_shared<action_bus::GroqReasoningHandler>(state.db);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options) {
+    const Lookup lookup = make_lookup(options.platform);
+    auto state = std::make_shared<AppState>();
+
+    auto db = open_store(options, lookup);
+    if (!db) return err(db.error());
+    state->db = std::move(*db);
+    state->conversation = std::make_shared<Guarded<conversation_context::ConversationContext>>();
+    state->action_bus = std::make_shared<action_bus::ActionBus>(state->db, state->conversation);
+    state->planner = std::make_shared<planner::PlannerEngine>();
+    state->plugin_manager = std::make_shared<Guarded<plugin::PluginManager>>();
+    state->screen_context = std::make_shared<screen_context_engine::ScreenContextEngine>();
+    state->whisper = std::make_shared<voice::WhisperEngine>(
+        voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
+
+    for (const ActionType type : action_bus::kActionTypes) {
+        if (in_set(options.handlers, type)) {
+            state->action_bus->register_handler(type, make_handler(type, *state));
+        }
+    }
+
+    state->voice_state = std::make_shared<Guarded<voice::VoiceState>>(voice::VoiceState::Idle);
+    state->intelligence_core = std::make_shared<intelligence::IntelligenceCore>(
+        state->db, state->conversation, state->planner);
+    state->agent_activity = std::make_shared<Guarded<AgentActivity>>();
+    state->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
+        consciousness::PresenceState::Monitoring);
+    return state;
+}
+
+Guarded<std::monostate>& tts_mutex() {
+    struct TtsMutexTag {};
+    return never_destroyed<Guarded<std::monostate>, TtsMutexTag>();
+}
+
+}  // namespace vh::app_state

@@ -1,0 +1,67 @@
+#pragma once
+// The shared state of the running assistant: eleven handles, made once at start-up and kept
+// by the shell as managed state until the process ends. Every command, background task and the
+// voice pipeline reach the shared subsystems through it. The store, the conversation context,
+// the planner, the plug-in manager and the screen-context engine are the same objects that the
+// action handlers and the intelligence core hold.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "action_bus/action_bus.hpp"
+#include "consciousness/presence_state.hpp"
+#include "conversation_context.hpp"
+#include "core/guarded.hpp"
+#include "core/result.hpp"
+#include "database/db.hpp"
+#include "intelligence/intelligence_core.hpp"
+#include "planner/planner_engine.hpp"
+#include "platform/platform.hpp"
+#include "plugin.hpp"
+#include "screen_context_engine.hpp"
+#include "voice/voice_state.hpp"
+#include "voice/whisper_engine.hpp"
+
+namespace vh::app_state {
+
+using AgentActivity = std::map<std::string, std::string>;  // agent name -> status text
+
+struct AppState {
+    ::vh::database::SharedDatabase db;
+    std::shared_ptr<Guarded<::vh::conversation_context::ConversationContext>> conversation;
+    std::shared_ptr<::vh::action_bus::ActionBus> action_bus;
+    std::shared_ptr<::vh::planner::PlannerEngine> planner;
+    std::shared_ptr<Guarded<::vh::plugin::PluginManager>> plugin_manager;
+    std::shared_ptr<::vh::screen_context_engine::ScreenContextEngine> screen_context;
+    std::shared_ptr<::vh::voice::WhisperEngine> whisper;
+    std::shared_ptr<Guarded<::vh::voice::VoiceState>> voice_state;
+    std::shared_ptr<::vh::intelligence::IntelligenceCore> intelligence_core;
+    std::shared_ptr<Guarded<AgentActivity>> agent_activity;
+    std::shared_ptr<Guarded<::vh::consciousness::PresenceState>> presence;
+};
+
+// Which action handlers the bus gets: all seven, or the console program's three
+// (DesktopControl, BrowserControl, MemoryAccess).
+enum class HandlerSet { All, Parley };
+
+struct AppStateOptions {
+    // Unset: resolve_path of the database file, with the developer fallback copy as fallback.
+    std::optional<std::string> database_path;
+    // The environment (data folder, GROQ_API_KEY) and secret protector come from here; a null
+    // seam means the process's own.
+    platform::Platform platform;
+    HandlerSet handlers = HandlerSet::All;
+};
+
+// Builds the state in start-up order, each object once. A store that cannot be opened fails
+// with "Failed to initialize SQLite database: <error>", before anything else is made.
+Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options);
+
+// The process-wide speaking lock: its holder is the one thread speaking a reply. Guards no
+// data; never destroyed.
+Guarded<std::monostate>& tts_mutex();
+
+}  // namespace vh::app_state

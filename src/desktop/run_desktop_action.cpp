@@ -1,0 +1,38 @@
+#include "desktop/run_desktop_action.hpp"
+
+#include "app_state.hpp"
+#include "consciousness/presence.hpp"
+#include "core/never_destroyed.hpp"
+#include "rt/catch_all.hpp"
+
+namespace vh::desktop {
+
+const AutomationTable& automation_table() { return never_destroyed<AutomationTable>(); }
+
+Result<OrderedJson> run_action(const AutomationTable& table, const std::string& verb,
+                               const Json& args, const shell::AppHandle& app) {
+    const auto found = table.find(verb);
+    if (found == table.end()) return err("Unknown action: " + verb);
+    return found->second(args, app);
+}
+
+Result<OrderedJson> run_desktop_action_with(const AutomationTable& table,
+                                            const ipc::CommandCall& call) {
+    const shell::AppHandle& app = call.app();
+    const app_state::AppState& state = call.state();
+    const std::string& verb = call.text("action");
+    const Json& args = call.any("args");
+
+    consciousness::set_presence_state(app, state, consciousness::PresenceState::Working);
+    // A verb that throws still leaves the presence at Monitoring before the call fails.
+    auto act = [&] { return run_action(table, verb, args, app); };
+    Result<OrderedJson> outcome = rt::run_catching(act);
+    consciousness::set_presence_state(app, state, consciousness::PresenceState::Monitoring);
+    return outcome;
+}
+
+Result<OrderedJson> run_desktop_action(const ipc::CommandCall& call) {
+    return run_desktop_action_with(automation_table(), call);
+}
+
+}  // namespace vh::desktop

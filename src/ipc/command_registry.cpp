@@ -1,0 +1,60 @@
+#include "ipc/command_registry.hpp"
+
+#include <string>
+#include <utility>
+
+#include "desktop/run_desktop_action.hpp"
+#include "diag/diag.hpp"
+#include "ipc/console_commands.hpp"
+#include "ipc/screen_commands.hpp"
+#include "ipc/speech_commands.hpp"
+
+namespace vh::ipc {
+
+Result<void> CommandRegistry::bind(std::string_view name, CommandKind kind, CommandBody body) {
+    const CommandEntry* entry = find_command(name);
+    if (entry == nullptr) return err("\"" + std::string(name) + "\" is not an IPC command");
+    if (entry->kind != kind) {
+        return err("command \"" + std::string(name) + "\" is " +
+                   std::string(command_kind_name(entry->kind)) + ", not " +
+                   std::string(command_kind_name(kind)));
+    }
+    if (!body) return err("command \"" + std::string(name) + "\" needs a body");
+    CommandBody& slot = bodies_[command_index(*entry)];
+    if (slot) return err("command \"" + std::string(name) + "\" is already bound");
+    slot = std::move(body);
+    return ok();
+}
+
+std::optional<BoundCommand> CommandRegistry::find(std::string_view name) const {
+    const CommandEntry* entry = find_command(name);
+    if (entry == nullptr) return std::nullopt;
+    const CommandBody& body = bodies_[command_index(*entry)];
+    if (!body) return std::nullopt;
+    return BoundCommand{entry, &body};
+}
+
+CommandRegistry make_command_registry() {
+    struct Binding {
+        std::string_view name;
+        CommandKind kind;
+        CommandBody body;
+    };
+    const Binding bindings[] = {
+        {"js_console_log", CommandKind::Sync, js_console_log},
+        {"toggle_ocr", CommandKind::Sync, toggle_ocr},
+        {"stop_speech", CommandKind::Sync, stop_speech},
+        {"capture_environment_context", CommandKind::Sync, capture_environment_context},
+        {"run_desktop_action", CommandKind::Async, desktop::run_desktop_action},
+    };
+    CommandRegistry registry;
+    for (const Binding& binding : bindings) {
+        // The list above is fixed, so a refusal is a fault of this file; it is reported and
+        // the command stays unbound rather than stopping the start-up.
+        auto bound = registry.bind(binding.name, binding.kind, binding.body);
+        if (!bound) diag::err("IPC: " + bound.error());
+    }
+    return registry;
+}
+
+}  // namespace vh::ipc

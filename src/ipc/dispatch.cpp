@@ -1,0 +1,102 @@
+#include "ipc/dispatch.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app_state.hpp"
+#include "ipc/call_errors.hpp"
+#include "rt/catch_all.hpp"
+#include "rt/spawn.hpp"
+#include "shell/loop_call.hpp"
+
+namespace vh::ipc {
+namespace {
+
+bool has_type(const Json& value, ArgType type) {
+    switch (type) {
+        case ArgType::String: return value.is_string();
+        case ArgType::Boolean: return value.is_boolean();
+        case ArgType::Any: return true;
+    }
+    return false;
+}
+
+// The shell arguments first, then the page arguments in the table's order; the first one that
+// cannot be had names the failure.
+Result<CommandCall> prepare(const CommandEntry& entry, const shell::InvokeCall& call,
+                            const shell::AppHandle& app) {
+    std::shared_ptr<app_state::AppState> state;
+    if (entry.shell.state) {
+        state = app.state<app_state::AppState>();
+        if (!state) return err(unmanaged_state_text(entry.name));
+    }
+    std::optional<shell::Window> window;
+    if (entry.shell.window) {
+        window = app.get_window(call.window);
+        if (!window) return err(not_in_window_text(entry.name));
+    }
+    for (const PageArg& arg : entry.page_args) {
+        const std::string key(arg.key);
+        if (!call.args.is_object() || !call.args.contains(key)) {
+            return err(missing_argument_text(entry.name, arg.key));
+        }
+        const Json& value = call.args[key];
+        if (!has_type(value, arg.type)) {
+            return err(wrong_type_text(entry.name, arg.key, arg.type, value));
+        }
+    }
+    return CommandCall(entry, call.args, std::move(state), std::move(window), app);
+}
+
+// Obtains the arguments, runs the body and answers the call.
+void run_command(const CommandEntry& entry, const CommandBody& body, const shell::InvokeCall& call,
+                 const shell::AppHandle& app) {
+    auto run = [&]() -> Result<OrderedJson> {
+        auto prepared = prepare(entry, call, app);
+        if (!prepared) return err(prepared.error());
+        return body(*prepared);
+    };
+    Result<OrderedJson> outcome = rt::run_catching(run);
+    if (outcome) {
+        call.responder.resolve(std::move(*outcome));
+    } else {
+        call.responder.reject(outcome.error());
+    }
+}
+
+}  // namespace
+
+bool dispatch(shell::InvokeCall call, shell::AppHandle& app, const CommandRegistry& registry) {
+    const auto bound = registry.find(call.command);
+    if (!bound) return false;
+    const CommandEntry& entry = *bound->entry;
+
+    if (entry.kind == CommandKind::Async) {
+        rt::spawn([&entry, body = *bound->body, call = std::move(call), app]() {
+            run_command(entry, body, call, app);
+        });
+        return true;
+    }
+
+    shell::Backend& backend = *app.backend();
+    if (backend.is_loop_thread()) {
+        run_command(entry, *bound->body, call, app);
+        return true;
+    }
+    // The shell delivers calls on the loop thread; a caller elsewhere waits for it there.
+    auto ran = shell::call_on_loop<void>(backend, [&]() -> Result<void> {
+        run_command(entry, *bound->body, call, app);
+        return ok();
+    });
+    if (!ran) call.responder.reject(ran.error());
+    return true;
+}
+
+shell::InvokeHandler invoke_handler(std::shared_ptr<const CommandRegistry> registry) {
+    return [registry = std::move(registry)](shell::InvokeCall call, shell::AppHandle& app) {
+        return dispatch(std::move(call), app, *registry);
+    };
+}
+
+}  // namespace vh::ipc

@@ -1,0 +1,21 @@
+#include "ipc/screen_commands.hpp"
+
+#include <string>
+
+#include "diag/diag.hpp"
+#include "environment_awareness/capture.hpp"
+
+namespace vh::ipc {
+
+Result<OrderedJson> toggle_ocr(const CommandCall& call) {
+    const bool enabled = call.boolean("enabled");
+    diag::out(std::string("Toggling screen OCR context monitor = ") +
+              (enabled ? "true" : "false"));
+    return nothing();
+}
+
+Result<OrderedJson> capture_environment_context(const CommandCall&) {
+    return environment_awareness::to_json(environment_awareness::capture());
+}
+
+}  // namespace vh::ipc

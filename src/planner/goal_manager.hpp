@@ -1,0 +1,34 @@
+#pragma once
+// The active-goal cell: at most one plan, the one running or last run. Copies of a GoalManager
+// share the cell. Every operation holds the lock only for its own copy or replacement; a
+// poisoned lock reads as "no active goal" and makes changes do nothing.
+
+#include <memory>
+#include <optional>
+
+#include "core/guarded.hpp"
+#include "planner/plan.hpp"
+
+namespace vh::planner {
+
+using GoalCell = std::shared_ptr<Guarded<std::optional<Plan>>>;
+
+// A copy of the cell's plan; none when the cell is empty or its lock is poisoned.
+std::optional<Plan> get_active_goal(const GoalCell& cell);
+
+class GoalManager {
+public:
+    // A new, empty cell.
+    GoalManager();
+
+    void set_goal(Plan plan);
+    std::optional<Plan> get_active_goal() const;
+    void cancel_goal();
+
+    const GoalCell& active_goal() const noexcept { return active_goal_; }
+
+private:
+    GoalCell active_goal_;
+};
+
+}  // namespace vh::planner

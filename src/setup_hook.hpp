@@ -1,0 +1,13 @@
+#pragma once
+// The hook the shell runs once, on the event-loop thread, when the application is ready. It
+// places the overlay, starts the action bus and the periodic tasks, registers start at login
+// and opens the microphone; until those pieces exist it has nothing to do.
+
+#include "core/result.hpp"
+#include "shell/app_handle.hpp"
+
+namespace vh::startup {
+
+Result<void> setup_hook(shell::AppHandle& app);
+
+}  // namespace vh::startup

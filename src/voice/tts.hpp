@@ -1,0 +1,36 @@
+#pragma once
+// Speech output. Until the speech worker exists nothing is spoken: each call is only recorded
+// (see recorder()) and the speaker is never busy.
+
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "voice/call_recorder.hpp"
+
+namespace vh::voice::tts {
+
+// Queues the text for speaking and returns at once.
+Result<void> speak(std::string_view text);
+
+// Stops speaking at once and drops what is queued; harmless when nothing is spoken.
+void stop();
+
+// True while a sentence is being spoken.
+bool is_speaking();
+
+// What was asked of the speech output so far, process-wide.
+struct Recorder {
+    CallRecorder<std::string> speak;  // each text
+    CallRecorder<Call> stop;
+    CallRecorder<Call> is_speaking;
+
+    void clear() {
+        speak.clear();
+        stop.clear();
+        is_speaking.clear();
+    }
+};
+Recorder& recorder();
+
+}  // namespace vh::voice::tts

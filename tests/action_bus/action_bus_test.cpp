@@ -1,0 +1,102 @@
+#include "action_bus/action_bus.hpp"
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "action_bus/browser_control_handler.hpp"
+#include "action_bus/desktop_control_handler.hpp"
+#include "action_bus/groq_reasoning_handler.hpp"
+#include "action_bus/memory_access_handler.hpp"
+#include "action_bus/planner_execution_handler.hpp"
+#include "action_bus/plugin_execution_handler.hpp"
+#include "action_bus/screen_analysis_handler.hpp"
+#include "support/diag_capture.hpp"
+#include "support/recording_app.hpp"
+
+namespace vh::action_bus {
+namespace {
+
+TEST(ActionBusTypes, SevenTypesInOrderNamedByTheirValue) {
+    const char* names[] = {"DesktopControl",   "BrowserControl",  "MemoryAccess", "ScreenAnalysis",
+                           "PlannerExecution", "PluginExecution", "GroqReasoning"};
+    ASSERT_EQ(kActionTypes.size(), std::size(names));
+    for (std::size_t i = 0; i < kActionTypes.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(kActionTypes[i]), i);
+        EXPECT_EQ(action_type_name(kActionTypes[i]), names[i]);
+        EXPECT_EQ(action_type_from_name(names[i]), kActionTypes[i]);
+    }
+    EXPECT_EQ(action_type_from_name("desktopcontrol"), std::nullopt);
+}
+
+TEST(ActionBusHandlers, EachPlaceholderAnswersReadyWithItsTypesFailure) {
+    struct Case {
+        ActionType type;
+        std::shared_ptr<ActionHandler> handler;
+    };
+    const Case cases[] = {
+        {ActionType::DesktopControl, std::make_shared<DesktopControlHandler>(nullptr)},
+        {ActionType::BrowserControl, std::make_shared<BrowserControlHandler>(nullptr, nullptr)},
+        {ActionType::MemoryAccess, std::make_shared<MemoryAccessHandler>(nullptr, nullptr)},
+        {ActionType::ScreenAnalysis, std::make_shared<ScreenAnalysisHandler>(nullptr, nullptr)},
+        {ActionType::PlannerExecution, std::make_shared<PlannerExecutionHandler>(nullptr, nullptr)},
+        {ActionType::PluginExecution, std::make_shared<PluginExecutionHandler>(nullptr)},
+        {ActionType::GroqReasoning, std::make_shared<GroqReasoningHandler>(nullptr)},
+    };
+    test::RecordingApp app;
+    for (const auto& c : cases) {
+        const std::string name(action_type_name(c.type));
+        ActionRequest request;
+        request.action_type = c.type;
+        request.action_id = "query";
+        const auto result = c.handler->execute(request, app.handle());
+        ASSERT_TRUE(result.is_ready()) << name;
+        EXPECT_EQ(result.response(),
+                  ActionResponse::failed(name + " actions are not available yet"));
+    }
+    EXPECT_TRUE(app.emits().empty());
+}
+
+TEST(ActionBusHandlers, PendingResultWaitsForItsFuture) {
+    std::promise<ActionResponse> promise;
+    const auto result = HandlerResult::pending(promise.get_future().share());
+    EXPECT_FALSE(result.is_ready());
+    promise.set_value(ActionResponse::succeeded("Done."));
+    EXPECT_EQ(result.wait(), (ActionResponse{true, "Done.", std::nullopt}));
+    EXPECT_EQ(HandlerResult::ready(ActionResponse::failed("x")).wait().error, "x");
+}
+
+TEST(ActionBusRegistry, RegisteringPrintsAndReplacesEarlierHandlers) {
+    test::DiagCapture capture;
+    ActionBus bus(nullptr, nullptr);
+    EXPECT_EQ(bus.handler_for(ActionType::GroqReasoning), nullptr);
+    auto first = std::make_shared<GroqReasoningHandler>(nullptr);
+    auto second = std::make_shared<GroqReasoningHandler>(nullptr);
+    bus.register_handler(ActionType::GroqReasoning, first);
+    EXPECT_EQ(bus.handler_for(ActionType::GroqReasoning), first);
+    bus.register_handler(ActionType::GroqReasoning, second);
+    EXPECT_EQ(bus.handler_for(ActionType::GroqReasoning), second);
+    EXPECT_EQ(bus.handler_for(ActionType::DesktopControl), nullptr);
+    EXPECT_EQ(capture.out_lines(),
+              (std::vector<std::string>{"ActionBus: Registering handler for GroqReasoning",
+                                        "ActionBus: Registering handler for GroqReasoning"}));
+    EXPECT_TRUE(capture.err_lines().empty());
+}
+
+TEST(ActionBusRegistry, PoisonedTableDropsTheHandlerSilently) {
+    test::DiagCapture capture;
+    ActionBus bus(nullptr, nullptr);
+    bus.poison_handlers_for_test();
+    bus.register_handler(ActionType::DesktopControl,
+                         std::make_shared<DesktopControlHandler>(nullptr));
+    EXPECT_EQ(bus.handler_for(ActionType::DesktopControl), nullptr);
+    EXPECT_EQ(capture.out_lines(),
+              (std::vector<std::string>{"ActionBus: Registering handler for DesktopControl"}));
+    EXPECT_TRUE(capture.err_lines().empty());
+}
+
+}  // namespace
+}  // namespace vh::action_bus

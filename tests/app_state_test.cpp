@@ -1,0 +1,194 @@
+#include "app_state.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "action_bus/browser_control_handler.hpp"
+#include "action_bus/desktop_control_handler.hpp"
+#include "action_bus/groq_reasoning_handler.hpp"
+#include "action_bus/memory_access_handler.hpp"
+#include "action_bus/planner_execution_handler.hpp"
+#include "action_bus/plugin_execution_handler.hpp"
+#include "action_bus/screen_analysis_handler.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "support/diag_capture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vh::app_state {
+namespace {
+
+namespace fs = std::filesystem;
+using action_bus::ActionType;
+
+// A fake platform whose data folder is D = <temp>/vorn_halvex_os.
+struct StartFixture {
+    test::TempDir local;
+    platform::fake::FakePlatform fakes = platform::fake::make_fake_platform();
+
+    StartFixture() { fakes.env->set("LOCALAPPDATA", local.path().string()); }
+
+    fs::path data_folder() const { return local / "vorn_halvex_os"; }
+
+    AppStateOptions options(HandlerSet handlers = HandlerSet::All) const {
+        AppStateOptions options;
+        options.platform = fakes.platform();
+        options.handlers = handlers;
+        return options;
+    }
+};
+
+// The bus's handler of that type as its class; null (and a failure) for another class.
+template <class H>
+std::shared_ptr<H> handler_as(const action_bus::ActionBus& bus, ActionType type) {
+    auto typed = std::dynamic_pointer_cast<H>(bus.handler_for(type));
+    EXPECT_NE(typed, nullptr) << action_bus::action_type_name(type);
+    return typed;
+}
+
+std::vector<std::string> registration_lines(const std::vector<const char*>& types) {
+    std::vector<std::string> lines;
+    for (const char* type : types) {
+        lines.push_back(std::string("ActionBus: Registering handler for ") + type);
+    }
+    return lines;
+}
+
+TEST(AppStateStartup, StartsIdleMonitoringEmptyAndWithoutAGoal) {
+    StartFixture fixture;
+    test::DiagCapture capture;
+    auto built = build_app_state(fixture.options());
+    ASSERT_TRUE(built) << built.error();
+    const AppState& state = **built;
+
+    EXPECT_EQ(**state.voice_state->lock(), voice::VoiceState::Idle);
+    EXPECT_EQ(**state.presence->lock(), consciousness::PresenceState::Monitoring);
+    {
+        auto conversation = state.conversation->lock();
+        ASSERT_TRUE(conversation);
+        EXPECT_TRUE((*conversation)->history.empty());
+        EXPECT_EQ((*conversation)->turn_count, 0);
+        EXPECT_EQ(**conversation, conversation_context::ConversationContext{});
+    }
+    EXPECT_TRUE((*state.agent_activity->lock())->empty());
+    EXPECT_EQ(planner::get_active_goal(state.planner->goal_manager.active_goal()), std::nullopt);
+    EXPECT_TRUE((*state.plugin_manager->lock())->plugin_names().empty());
+    EXPECT_TRUE(capture.err_lines().empty());
+}
+
+TEST(AppStateStartup, MakesTheStoreAndFindsWhisperInTheDataFolder) {
+    StartFixture fixture;
+    test::DiagCapture capture;
+    auto built = build_app_state(fixture.options());
+    ASSERT_TRUE(built) << built.error();
+    const fs::path d = fixture.data_folder();
+    EXPECT_TRUE(fs::is_regular_file(d / "vorn_halvex_os.db"));
+    EXPECT_TRUE(fs::is_directory(d / "bin"));
+    EXPECT_EQ((*built)->whisper->program_path(), (d / "bin" / "whisper-cli").string());
+    auto db = (*built)->db->lock();
+    ASSERT_TRUE(db) << db.error();
+}
+
+TEST(AppStateStartup, HandlersAndCoreShareTheStateObjects) {
+    StartFixture fixture;
+    test::DiagCapture capture;
+    auto built = build_app_state(fixture.options());
+    ASSERT_TRUE(built) << built.error();
+    const AppState& s = **built;
+    const auto& bus = *s.action_bus;
+    EXPECT_EQ(bus.db(), s.db);
+    EXPECT_EQ(bus.conversation(), s.conversation);
+
+    if (auto h = handler_as<action_bus::DesktopControlHandler>(bus, ActionType::DesktopControl)) {
+        EXPECT_EQ(h->db(), s.db);
+    }
+    if (auto h = handler_as<action_bus::BrowserControlHandler>(bus, ActionType::BrowserControl)) {
+        EXPECT_EQ(h->db(), s.db);
+        EXPECT_EQ(h->conversation(), s.conversation);
+    }
+    if (auto h = handler_as<action_bus::MemoryAccessHandler>(bus, ActionType::MemoryAccess)) {
+        EXPECT_EQ(h->db(), s.db);
+        EXPECT_EQ(h->conversation(), s.conversation);
+    }
+    if (auto h = handler_as<action_bus::ScreenAnalysisHandler>(bus, ActionType::ScreenAnalysis)) {
+        EXPECT_EQ(h->screen_context(), s.screen_context);
+        EXPECT_EQ(h->db(), s.db);
+    }
+    if (auto h =
+            handler_as<action_bus::PlannerExecutionHandler>(bus, ActionType::PlannerExecution)) {
+        EXPECT_EQ(h->planner(), s.planner);
+        EXPECT_EQ(h->db(), s.db);
+    }
+    if (auto h = handler_as<action_bus::PluginExecutionHandler>(bus, ActionType::PluginExecution)) {
+        EXPECT_EQ(h->plugin_manager(), s.plugin_manager);
+    }
+    if (auto h = handler_as<action_bus::GroqReasoningHandler>(bus, ActionType::GroqReasoning)) {
+        EXPECT_EQ(h->db(), s.db);
+    }
+    EXPECT_EQ(s.intelligence_core->db(), s.db);
+    EXPECT_EQ(s.intelligence_core->conversation(), s.conversation);
+    EXPECT_EQ(s.intelligence_core->planner(), s.planner);
+}
+
+TEST(AppStateStartup, RegistersTheHandlersOfTheChosenSetInTypeOrder) {
+    struct Case {
+        HandlerSet set;
+        std::vector<const char*> registered;
+    };
+    const Case cases[] = {
+        {HandlerSet::All,
+         {"DesktopControl", "BrowserControl", "MemoryAccess", "ScreenAnalysis", "PlannerExecution",
+          "PluginExecution", "GroqReasoning"}},
+        {HandlerSet::Parley, {"DesktopControl", "BrowserControl", "MemoryAccess"}},
+    };
+    for (const auto& c : cases) {
+        StartFixture fixture;
+        test::DiagCapture capture;
+        auto built = build_app_state(fixture.options(c.set));
+        ASSERT_TRUE(built) << built.error();
+        EXPECT_EQ(capture.out_lines(), registration_lines(c.registered));
+        for (const ActionType type : action_bus::kActionTypes) {
+            const auto name = action_bus::action_type_name(type);
+            const bool expected =
+                std::find(c.registered.begin(), c.registered.end(), name) != c.registered.end();
+            EXPECT_EQ((*built)->action_bus->handler_for(type) != nullptr, expected) << name;
+        }
+    }
+}
+
+TEST(AppStateStartup, AStoreThatCannotBeOpenedStopsBeforeAnythingElse) {
+    StartFixture fixture;
+    test::write_file(fixture.data_folder(), "not a folder");  // D is a regular file
+    test::DiagCapture capture;
+    auto built = build_app_state(fixture.options());
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error().rfind("Failed to initialize SQLite database: ", 0), 0U)
+        << built.error();
+    EXPECT_GT(built.error().size(), std::string("Failed to initialize SQLite database: ").size());
+    EXPECT_TRUE(capture.out_lines().empty());
+}
+
+TEST(AppStateStartup, AGivenDatabasePathIsUsed) {
+    StartFixture fixture;
+    test::DiagCapture capture;
+    auto options = fixture.options();
+    options.database_path = (fixture.local / "elsewhere.db").string();
+    auto built = build_app_state(options);
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_TRUE(fs::is_regular_file(fixture.local / "elsewhere.db"));
+    EXPECT_FALSE(fs::exists(fixture.data_folder() / "vorn_halvex_os.db"));
+}
+
+TEST(AppStateStartup, TtsMutexIsOneProcessWideLock) {
+    auto& first = tts_mutex();
+    EXPECT_EQ(&first, &tts_mutex());
+    auto guard = first.lock();
+    EXPECT_TRUE(guard);
+}
+
+}  // namespace
+}  // namespace vh::app_state
