@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/fake/fake_platform.hpp"
 #include "platform/linux/curl_http_client.hpp"
@@ -74,12 +75,16 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_NE(dynamic_cast<CurlHttpClient*>(platform.http_client.get()), nullptr);
     EXPECT_TRUE(platform.env->get("HOME").has_value());  // the test main sets it
 
-    EXPECT_EQ(platform.window_system, nullptr);
-    EXPECT_EQ(platform.input, nullptr);
-    EXPECT_EQ(platform.clipboard, nullptr);
+    // The desktop seams come with an X display (scripts/test starts one); without one they stay
+    // null, which the X11 tests check with a display that cannot be opened.
+    const bool desktop = platform.window_system != nullptr;
+    EXPECT_EQ(platform.input != nullptr, desktop);
+    EXPECT_EQ(platform.clipboard != nullptr, desktop);
+    EXPECT_EQ(platform.screen != nullptr, desktop);
+    if (std::getenv("DISPLAY") == nullptr) EXPECT_FALSE(desktop);
+
     EXPECT_EQ(platform.launcher, nullptr);
     EXPECT_EQ(platform.power, nullptr);
-    EXPECT_EQ(platform.screen, nullptr);
     EXPECT_EQ(platform.ocr_factory, nullptr);
     EXPECT_EQ(platform.speech, nullptr);
     EXPECT_EQ(platform.sound_out, nullptr);

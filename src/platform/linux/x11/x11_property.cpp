@@ -1,0 +1,47 @@
+#include "platform/linux/x11/x11_property.hpp"
+
+#include <cstring>
+
+#include <X11/Xatom.h>
+
+namespace vh::platform::x11 {
+
+std::vector<long> Property::longs() const {
+    if (format != 32) return {};
+    std::vector<long> out(items);
+    std::memcpy(out.data(), data.data(), items * sizeof(long));
+    return out;
+}
+
+std::optional<Property> read_property(Display* display, Window window, Atom name, Atom type,
+                                      bool remove) {
+    Atom actual_type = 0;
+    int actual_format = 0;
+    unsigned long items = 0;
+    unsigned long bytes_after = 0;
+    unsigned char* buffer = nullptr;
+    // A length in 32-bit units large enough for any property in one reply.
+    const long max_length = 0x1FFFFFFF;
+    const int status =
+        XGetWindowProperty(display, window, name, 0, max_length, remove ? True : False, type,
+                           &actual_type, &actual_format, &items, &bytes_after, &buffer);
+    if (status != Success) return std::nullopt;
+    if (actual_type == None) {
+        if (buffer != nullptr) XFree(buffer);
+        return std::nullopt;
+    }
+    Property property;
+    property.type = actual_type;
+    property.format = actual_format;
+    property.items = items;
+    const std::size_t unit = actual_format == 32   ? sizeof(long)
+                             : actual_format == 16 ? sizeof(short)
+                                                   : 1;
+    if (buffer != nullptr) {
+        property.data.assign(buffer, buffer + items * unit);
+        XFree(buffer);
+    }
+    return property;
+}
+
+}  // namespace vh::platform::x11

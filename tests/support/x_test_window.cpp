@@ -1,0 +1,314 @@
+#include "support/x_test_window.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/linux/x11/latin1.hpp"
+#include "platform/linux/x11/x11_connection.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vh::test {
+
+using namespace std::chrono_literals;
+
+struct XTestWindow::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+    Atom utf8 = 0;
+    Atom targets = 0;
+    Atom clipboard = 0;
+
+    mutable std::mutex mutex;  // the display, and everything below
+    mutable std::condition_variable changed;
+    bool mapped = false;
+    bool has_focus = false;
+    std::vector<RecordedKey> keys;
+    std::vector<unsigned> keycodes;  // of the same events
+    std::vector<RecordedButton> buttons;
+    std::map<Atom, std::string> owned;  // selection -> text served
+
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+
+    ~Impl() {
+        stopping = true;
+        if (thread.joinable()) thread.join();
+        if (display != nullptr) {
+            if (window != 0) XDestroyWindow(display, window);
+            XCloseDisplay(display);
+        }
+    }
+
+    void run() {
+        while (!stopping) {
+            {
+                std::lock_guard lock(mutex);
+                while (XPending(display) > 0) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                    handle(event);
+                }
+                XFlush(display);
+            }
+            changed.notify_all();
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&fd, 1, 10);
+        }
+    }
+
+    // Called with the mutex held.
+    void handle(XEvent& event) {
+        switch (event.type) {
+            case MapNotify:
+                mapped = true;
+                break;
+            case UnmapNotify:
+                mapped = false;
+                break;
+            case FocusIn:
+                if (event.xfocus.detail != NotifyPointer) has_focus = true;
+                break;
+            case FocusOut:
+                if (event.xfocus.detail != NotifyPointer) has_focus = false;
+                break;
+            case KeyPress:
+            case KeyRelease: {
+                KeySym keysym = NoSymbol;
+                char buffer[16];
+                XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
+                const char* name = keysym != NoSymbol ? XKeysymToString(keysym) : nullptr;
+                keys.push_back({event.type == KeyPress, name != nullptr ? name : "?"});
+                keycodes.push_back(event.xkey.keycode);
+                break;
+            }
+            case ButtonPress:
+            case ButtonRelease:
+                buttons.push_back({event.type == ButtonPress, event.xbutton.button,
+                                   event.xbutton.x_root, event.xbutton.y_root});
+                break;
+            case MappingNotify:
+                XRefreshKeyboardMapping(&event.xmapping);
+                break;
+            case SelectionClear:
+                owned.erase(event.xselectionclear.selection);
+                break;
+            case SelectionRequest:
+                serve(event.xselectionrequest);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void serve(const XSelectionRequestEvent& request) {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        const auto text = owned.find(request.selection);
+        const Atom property = request.property != None ? request.property : request.target;
+        if (text != owned.end()) {
+            if (request.target == targets) {
+                const Atom list[] = {targets, utf8, XA_STRING};
+                XChangeProperty(display, request.requestor, property, XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(list), 3);
+                reply.xselection.property = property;
+            } else if (request.target == utf8 || request.target == XA_STRING) {
+                const std::string bytes = request.target == utf8
+                                              ? text->second
+                                              : platform::x11::utf8_to_latin1(text->second);
+                XChangeProperty(display, request.requestor, property, request.target, 8,
+                                PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+                reply.xselection.property = property;
+            }
+        }
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    }
+
+    bool wait(std::chrono::milliseconds timeout, const std::function<bool()>& done) const {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, done);
+    }
+};
+
+std::unique_ptr<XTestWindow> XTestWindow::create(const XTestWindowOptions& options,
+                                                 std::string* error) {
+    auto fail = [error](const char* text) -> std::unique_ptr<XTestWindow> {
+        if (error != nullptr) *error = text;
+        return nullptr;
+    };
+    XInitThreads();
+    // Xlib's default handler would end the test on an error such as a vanished requestor.
+    platform::x11::install_error_handler();
+    auto impl = std::make_unique<Impl>();
+    impl->display = XOpenDisplay(nullptr);
+    if (impl->display == nullptr) return fail("cannot open the display");
+    Display* display = impl->display;
+    const int screen = DefaultScreen(display);
+    impl->utf8 = XInternAtom(display, "UTF8_STRING", False);
+    impl->targets = XInternAtom(display, "TARGETS", False);
+    impl->clipboard = XInternAtom(display, "CLIPBOARD", False);
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = options.rgb;  // a 24-bit TrueColor screen takes RGB as is
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | StructureNotifyMask | FocusChangeMask |
+                            PropertyChangeMask;
+    impl->window = XCreateWindow(display, RootWindow(display, screen), options.x, options.y,
+                                 options.width, options.height, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = options.x;
+    hints.y = options.y;
+    hints.width = static_cast<int>(options.width);
+    hints.height = static_cast<int>(options.height);
+    XSetWMNormalHints(display, impl->window, &hints);
+    XWMHints wm_hints{};
+    wm_hints.flags = InputHint | StateHint;
+    wm_hints.input = True;
+    wm_hints.initial_state = NormalState;
+    XSetWMHints(display, impl->window, &wm_hints);
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(display, impl->window, XInternAtom(display, "_NET_WM_PID", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+
+    std::unique_ptr<XTestWindow> window(new XTestWindow(std::move(impl)));
+    window->set_title(options.title);
+    {
+        std::lock_guard lock(window->impl_->mutex);
+        XMapRaised(display, window->impl_->window);
+        XFlush(display);
+    }
+    Impl* raw = window->impl_.get();
+    raw->thread = std::thread([raw] { raw->run(); });
+    if (!raw->wait(5s, [raw] { return raw->mapped; })) return fail("the window was not mapped");
+    if (!window->wait_focused(1s) && !window->activate()) {
+        return fail("the window did not get the focus");
+    }
+    return window;
+}
+
+XTestWindow::XTestWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+XTestWindow::~XTestWindow() = default;
+
+std::int64_t XTestWindow::id() const { return static_cast<std::int64_t>(impl_->window); }
+
+void XTestWindow::set_title(const std::string& title, bool net_wm_name) {
+    std::lock_guard lock(impl_->mutex);
+    Display* display = impl_->display;
+    const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+    if (net_wm_name) {
+        XChangeProperty(display, impl_->window, net_name, impl_->utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.data()),
+                        static_cast<int>(title.size()));
+    } else {
+        XDeleteProperty(display, impl_->window, net_name);
+    }
+    const std::string latin1 = platform::x11::utf8_to_latin1(title);
+    XChangeProperty(display, impl_->window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()),
+                    static_cast<int>(latin1.size()));
+    XSync(display, False);
+}
+
+bool XTestWindow::activate(std::chrono::milliseconds timeout) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        Display* display = impl_->display;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = impl_->window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // from a pager: window managers do not refuse it
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display);
+    }
+    return wait_focused(timeout);
+}
+
+bool XTestWindow::wait_focused(std::chrono::milliseconds timeout) const {
+    return impl_->wait(timeout, [this] { return impl_->has_focus; });
+}
+
+bool XTestWindow::focused() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->has_focus;
+}
+
+std::vector<RecordedKey> XTestWindow::keys() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->keys;
+}
+
+std::vector<unsigned> XTestWindow::keycodes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->keycodes;
+}
+
+std::vector<RecordedButton> XTestWindow::buttons() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->buttons;
+}
+
+void XTestWindow::clear_events() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->keys.clear();
+    impl_->keycodes.clear();
+    impl_->buttons.clear();
+}
+
+bool XTestWindow::wait_for_keys(std::size_t count, std::chrono::milliseconds timeout) const {
+    return impl_->wait(timeout, [this, count] { return impl_->keys.size() >= count; });
+}
+
+bool XTestWindow::wait_for_buttons(std::size_t count, std::chrono::milliseconds timeout) const {
+    return impl_->wait(timeout, [this, count] { return impl_->buttons.size() >= count; });
+}
+
+bool XTestWindow::own_selection(XSelectionName selection, const std::string& text) {
+    std::lock_guard lock(impl_->mutex);
+    Display* display = impl_->display;
+    const Atom atom = selection == XSelectionName::Primary ? XA_PRIMARY : impl_->clipboard;
+    XSetSelectionOwner(display, atom, impl_->window, CurrentTime);
+    if (XGetSelectionOwner(display, atom) != impl_->window) return false;
+    impl_->owned[atom] = text;
+    return true;
+}
+
+std::optional<std::string> command_output(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string out;
+    std::array<char, 4096> buffer{};
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        out.append(buffer.data(), got);
+    }
+    return ::pclose(pipe) == 0 ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
+
+}  // namespace vh::test
