@@ -81,7 +81,9 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_EQ(platform.input != nullptr, desktop);
     EXPECT_EQ(platform.clipboard != nullptr, desktop);
     EXPECT_EQ(platform.screen != nullptr, desktop);
-    if (std::getenv("DISPLAY") == nullptr) EXPECT_FALSE(desktop);
+    if (std::getenv("DISPLAY") == nullptr) {
+        EXPECT_FALSE(desktop);
+    }
 
     EXPECT_EQ(platform.launcher, nullptr);
     EXPECT_EQ(platform.power, nullptr);
