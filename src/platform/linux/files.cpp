@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/linux/fd_io.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/unique_fd.hpp"
 #include "text/os_error.hpp"
@@ -68,14 +69,8 @@ int copy_bytes(int from, int to) {
             if (errno == EINTR) continue;
             return errno;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t n =
-                ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            done += n;
+        if (const int error = linux_impl::write_all(to, buffer.data(), static_cast<std::size_t>(got))) {
+            return error;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/linux/fd_io.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/unique_fd.hpp"
 #include "text/encoding.hpp"
@@ -60,17 +61,6 @@ int read_key_file(const std::filesystem::path& file, unsigned char* key) {
     return 0;
 }
 
-// 0 or the errno of the failure.
-int write_all(int fd, const unsigned char* bytes, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Writes a fresh random key to a 0600 temporary file beside the key file and publishes it
 // without replacing anything. When another process published its key first, this one fails
 // and the caller reads the winner's file.
@@ -84,7 +74,7 @@ Result<void> create_key_file(const std::filesystem::path& file) {
 
     unsigned char fresh[kKeyFileSize];
     randombytes_buf(fresh, sizeof fresh);
-    int error = write_all(fd.get(), fresh, sizeof fresh);
+    int error = linux_impl::write_all(fd.get(), fresh, sizeof fresh);
     sodium_memzero(fresh, sizeof fresh);
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     // A delayed write error may show only at close.

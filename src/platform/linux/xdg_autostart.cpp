@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/linux/fd_io.hpp"
 #include "text/os_error.hpp"
 
 namespace vh::platform {
@@ -24,19 +25,6 @@ std::optional<std::filesystem::path> absolute_variable(const Env& env, std::stri
 
 std::string failure(std::string_view what, const std::filesystem::path& file, int error_number) {
     return std::string(what) + " " + file.string() + ": " + text::os_error_text(error_number);
-}
-
-// Writes all of `bytes`, retrying after signals and short writes.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace
@@ -97,7 +85,8 @@ Result<void> XdgAutoStart::enable() {
 
     const std::string text = desktop_entry_text(app_name_, exe_path_);
     int error_number = 0;
-    if (!write_all(fd, text) || ::fchmod(fd, 0644) != 0) error_number = errno;
+    error_number = linux_impl::write_all(fd, text);
+    if (error_number == 0 && ::fchmod(fd, 0644) != 0) error_number = errno;
     if (::close(fd) != 0 && error_number == 0) error_number = errno;
     if (error_number == 0 && ::rename(temp.c_str(), entry_.c_str()) != 0) error_number = errno;
     if (error_number != 0) {

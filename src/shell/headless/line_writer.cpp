@@ -5,31 +5,16 @@
 
 #include <unistd.h>
 
+#include "platform/linux/fd_io.hpp"
 #include "rt/catch_all.hpp"
 
 namespace vh::shell::headless {
-
-namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-}  // namespace
 
 LineSink stdout_line_sink() {
     return [](std::string_view line) {
         std::string text(line);
         text += '\n';
-        return write_all(STDOUT_FILENO, text);
+        return platform::linux_impl::write_all(STDOUT_FILENO, text) == 0;
     };
 }
 
