@@ -11,6 +11,7 @@
 #include "action_bus/screen_analysis_handler.hpp"
 #include "core/never_destroyed.hpp"
 #include "paths.hpp"
+#include "plugin/built_ins.hpp"
 #include "platform/system.hpp"
 
 namespace vh::app_state {
@@ -93,7 +94,12 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->conversation = std::make_shared<Guarded<conversation_context::ConversationContext>>();
     state->action_bus = std::make_shared<action_bus::ActionBus>(state->db, state->conversation);
     state->planner = std::make_shared<planner::PlannerEngine>();
-    state->plugin_manager = std::make_shared<Guarded<plugin::PluginManager>>();
+    // The developer plug-in runs its programs through the platform's process runner (a
+    // scripted one under test); a null runner means the system's.
+    plugin::BuiltInOptions plugins;
+    plugins.developer.runner = options.platform.process_runner;
+    state->plugin_manager =
+        std::make_shared<Guarded<plugin::PluginManager>>(plugin::built_in_plugins(plugins));
     state->screen_context = std::make_shared<screen_context_engine::ScreenContextEngine>();
     state->whisper = std::make_shared<voice::WhisperEngine>(
         voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));

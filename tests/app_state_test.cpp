@@ -50,8 +50,13 @@ std::shared_ptr<H> handler_as(const action_bus::ActionBus& bus, ActionType type)
     return typed;
 }
 
+// The plug-in manager's five registration lines, then the bus's line for each handler.
 std::vector<std::string> registration_lines(const std::vector<const char*>& types) {
     std::vector<std::string> lines;
+    for (const char* plugin : {"BrowserPlugin", "MediaPlugin", "FilePlugin", "DeveloperPlugin",
+                               "AutomationPlugin"}) {
+        lines.push_back(std::string("PluginManager: Registering plugin: ") + plugin);
+    }
     for (const char* type : types) {
         lines.push_back(std::string("ActionBus: Registering handler for ") + type);
     }
@@ -76,7 +81,9 @@ TEST(AppStateStartup, StartsIdleMonitoringEmptyAndWithoutAGoal) {
     }
     EXPECT_TRUE((*state.agent_activity->lock())->empty());
     EXPECT_EQ(planner::get_active_goal(state.planner->goal_manager.active_goal()), std::nullopt);
-    EXPECT_TRUE((*state.plugin_manager->lock())->plugin_names().empty());
+    EXPECT_EQ((*state.plugin_manager->lock())->plugin_names(),
+              (std::vector<std::string>{"BrowserPlugin", "MediaPlugin", "FilePlugin",
+                                        "DeveloperPlugin", "AutomationPlugin"}));
     EXPECT_TRUE(capture.err_lines().empty());
 }
 

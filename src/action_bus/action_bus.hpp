@@ -1,24 +1,34 @@
 #pragma once
-// The action bus: one handler per ActionType. It holds the shared store and conversation
-// context for the dispatches it records.
+// The action bus: the one door through which every decided action is carried out. It keeps one
+// handler per ActionType, runs each request through the dispatch procedure (dispatch.hpp) and
+// offers a queued entry to the same procedure (action_queue.hpp).
 
-#include <map>
 #include <memory>
+#include <stop_token>
 
 #include "action_bus/action_handler.hpp"
+#include "action_bus/action_queue.hpp"
 #include "action_bus/action_types.hpp"
-#include "conversation_context.hpp"
-#include "core/guarded.hpp"
+#include "action_bus/dispatch_state.hpp"
 #include "database/db.hpp"
+#include "platform/clock.hpp"
+#include "rt/runtime.hpp"
+#include "shell/app_handle.hpp"
 
 namespace vh::action_bus {
 
-using SharedConversation = std::shared_ptr<Guarded<conversation_context::ConversationContext>>;
+// What the bus uses besides the shared state. Null or empty members take the defaults: the
+// "Unknown action category" answer, the system clock and the process-wide run time.
+struct BusSeams {
+    CategoryFallback fallback;
+    std::shared_ptr<platform::Clock> clock;
+    rt::Runtime* runtime = nullptr;
+};
 
 class ActionBus {
 public:
-    // An empty handler table. Does not fail.
-    ActionBus(database::SharedDatabase db, SharedConversation conversation);
+    // An empty handler table and a queue that holds its items until start(). Prints nothing.
+    ActionBus(database::SharedDatabase db, SharedConversation conversation, BusSeams seams = {});
 
     // Prints "ActionBus: Registering handler for <Type>" and puts the handler in the table,
     // replacing an earlier one of that type. A poisoned table drops it without a word.
@@ -27,16 +37,33 @@ public:
     // The handler of that type; null when there is none or the table is poisoned.
     std::shared_ptr<ActionHandler> handler_for(ActionType type) const;
 
-    const database::SharedDatabase& db() const noexcept { return db_; }
-    const SharedConversation& conversation() const noexcept { return conversation_; }
+    // Runs the request through the dispatch procedure on the calling thread, waits included,
+    // and yields the final response; never fails. A stop request ends it at its current wait
+    // with "Action cancelled".
+    ActionResponse dispatch(ActionRequest request, shell::AppHandle app, std::stop_token stop = {});
+
+    // The dispatch procedure over the shared state bundle, for callers that hold no bus.
+    static ActionResponse dispatch_internal(const DispatchState& state,
+                                            const ActionRequest& request, shell::AppHandle& app,
+                                            std::stop_token stop = {});
+
+    // Writes the "Queued action request: <category>:<action id>." entry and queues the request;
+    // never waits.
+    ActionReceiver queue(ActionRequest request, shell::AppHandle app);
+
+    // Lets queued requests run; called once by the set-up hook. A second call does nothing.
+    void start();
+
+    const database::SharedDatabase& db() const noexcept { return state_.db; }
+    const SharedConversation& conversation() const noexcept { return state_.conversation; }
+    const DispatchState& state() const noexcept { return state_; }
 
     // Lets tests drive the poisoned-table path.
-    void poison_handlers_for_test() { handlers_->poison_for_test(); }
+    void poison_handlers_for_test() { state_.handlers->poison_for_test(); }
 
 private:
-    database::SharedDatabase db_;
-    SharedConversation conversation_;
-    std::shared_ptr<Guarded<std::map<ActionType, std::shared_ptr<ActionHandler>>>> handlers_;
+    DispatchState state_;
+    std::unique_ptr<ActionQueue> queue_;
 };
 
 }  // namespace vh::action_bus

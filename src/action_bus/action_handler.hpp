@@ -3,6 +3,7 @@
 // that a worker completes (pending).
 
 #include <future>
+#include <stop_token>
 #include <utility>
 #include <variant>
 
@@ -36,10 +37,30 @@ private:
     std::variant<ActionResponse, std::shared_future<ActionResponse>> state_;
 };
 
+// A handler answers every outcome as an ActionResponse and throws nothing. The bus holds no lock
+// while execute runs and calls it from several threads at once. A pending job runs elsewhere
+// and may be abandoned at the bus's time limit, so it owns copies of what it uses (the request,
+// the application handle), never references into the call.
 class ActionHandler {
 public:
     virtual ~ActionHandler() = default;
     virtual HandlerResult execute(const ActionRequest& request, shell::AppHandle& app) = 0;
+};
+
+// The stop token of the dispatch whose execute runs on this thread; outside any dispatch, a
+// token that can never stop. A pending job that wants to notice cancellation captures it.
+std::stop_token current_stop_token() noexcept;
+
+// Sets current_stop_token() for its lifetime, then restores the previous one.
+class StopTokenScope {
+public:
+    explicit StopTokenScope(std::stop_token token) noexcept;
+    ~StopTokenScope();
+    StopTokenScope(const StopTokenScope&) = delete;
+    StopTokenScope& operator=(const StopTokenScope&) = delete;
+
+private:
+    std::stop_token previous_;
 };
 
 // The answer of a handler whose actions do not exist yet:

@@ -3,10 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
 
 namespace vh::action_bus {
 
@@ -55,5 +59,25 @@ struct ActionResponse {
 
     friend bool operator==(const ActionResponse&, const ActionResponse&) = default;
 };
+
+// JSON forms, members in field order: a type is its name as a string; a request is
+// {"action_type","category","action_id","args","timeout_seconds","max_retries"} with args as an
+// object and absent counts as null; a response is {"success","output","error"}, error null
+// when absent.
+OrderedJson to_json(ActionType type);
+OrderedJson to_json(const ActionRequest& request);
+OrderedJson to_json(const ActionResponse& response);
+
+// Read back by member name; member order does not matter. Absent or null optional members are
+// none; a missing required member, a value of the wrong kind or an unknown type name is an
+// error.
+Result<ActionType> action_type_from_json(const Json& value);
+Result<ActionRequest> request_from_json(const Json& value);
+Result<ActionResponse> response_from_json(const Json& value);
+
+// How test frameworks show the records: a response as its JSON form, a request as its printed
+// form (printed_form.hpp).
+void PrintTo(const ActionResponse& response, std::ostream* out);
+void PrintTo(const ActionRequest& request, std::ostream* out);
 
 }  // namespace vh::action_bus

@@ -8,9 +8,9 @@ PluginExecutionHandler::PluginExecutionHandler(
     std::shared_ptr<Guarded<plugin::PluginManager>> plugin_manager)
     : plugin_manager_(std::move(plugin_manager)) {}
 
-HandlerResult PluginExecutionHandler::execute(const ActionRequest& /*request*/,
+HandlerResult PluginExecutionHandler::execute(const ActionRequest& request,
                                               shell::AppHandle& /*app*/) {
-    return not_available_yet(ActionType::PluginExecution);
+    return HandlerResult::ready(plugin::run_plugin_action(*plugin_manager_, request));
 }
 
 }  // namespace vh::action_bus

@@ -7,6 +7,7 @@
 #include "diag/diag.hpp"
 #include "ipc/console_commands.hpp"
 #include "ipc/screen_commands.hpp"
+#include "ipc/settings_commands.hpp"
 #include "ipc/speech_commands.hpp"
 
 namespace vh::ipc {
@@ -42,6 +43,9 @@ CommandRegistry make_command_registry() {
     };
     const Binding bindings[] = {
         {"js_console_log", CommandKind::Sync, js_console_log},
+        {"load_settings", CommandKind::Sync, load_settings},
+        {"save_settings", CommandKind::Sync, save_settings},
+        {"toggle_startup", CommandKind::Sync, toggle_startup},
         {"toggle_ocr", CommandKind::Sync, toggle_ocr},
         {"stop_speech", CommandKind::Sync, stop_speech},
         {"capture_environment_context", CommandKind::Sync, capture_environment_context},

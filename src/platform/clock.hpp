@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 namespace vh::platform {
 
@@ -24,6 +25,12 @@ public:
 
     // Runs fn once, on a worker, after the delay; no thread waits meanwhile.
     virtual void call_after(Duration delay, std::function<void()> fn) = 0;
+
+    // Blocks until `ready` reports true (returns true), the deadline passes or stop is
+    // requested on `stop` (both return false). `ready` is checked first, then at least every
+    // 50 ms; a stop request ends the wait at once. SteadyTime::max() waits without limit.
+    virtual bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
+                            std::stop_token stop);
 };
 
 }  // namespace vh::platform

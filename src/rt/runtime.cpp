@@ -19,9 +19,14 @@ Runtime::Runtime(std::size_t worker_threads, std::size_t blocking_threads)
       workers_(worker_threads_),
       blocking_(blocking_threads_) {}
 
-Runtime::~Runtime() {
+void Runtime::stop() noexcept {
+    stopped_.store(true);
     blocking_.stop();
     workers_.stop();
+}
+
+Runtime::~Runtime() {
+    stop();
     blocking_.join();
     workers_.join();
 }

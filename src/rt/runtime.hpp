@@ -4,6 +4,7 @@
 // so a waiting job never holds up a worker. The process uses one Runtime, runtime(); tests may
 // build their own with other sizes.
 
+#include <atomic>
 #include <cstddef>
 
 #include <asio/thread_pool.hpp>
@@ -30,6 +31,12 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // Stops both pools: work not yet started is dropped, and work posted later never runs, so
+    // callers that must know check stopped() first. Threads are joined by the destructor. The
+    // process-wide run time is never stopped; a run time built by a test is.
+    void stop() noexcept;
+    bool stopped() const noexcept { return stopped_.load(); }
+
     Executor worker_executor() noexcept { return workers_.get_executor(); }
     Executor blocking_executor() noexcept { return blocking_.get_executor(); }
 
@@ -41,6 +48,7 @@ private:
     std::size_t blocking_threads_;
     asio::thread_pool workers_;
     asio::thread_pool blocking_;
+    std::atomic<bool> stopped_{false};
 };
 
 // The process-wide run time, created on first use and never destroyed, so no pool is torn

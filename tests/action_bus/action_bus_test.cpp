@@ -43,7 +43,6 @@ TEST(ActionBusHandlers, EachPlaceholderAnswersReadyWithItsTypesFailure) {
         {ActionType::MemoryAccess, std::make_shared<MemoryAccessHandler>(nullptr, nullptr)},
         {ActionType::ScreenAnalysis, std::make_shared<ScreenAnalysisHandler>(nullptr, nullptr)},
         {ActionType::PlannerExecution, std::make_shared<PlannerExecutionHandler>(nullptr, nullptr)},
-        {ActionType::PluginExecution, std::make_shared<PluginExecutionHandler>(nullptr)},
         {ActionType::GroqReasoning, std::make_shared<GroqReasoningHandler>(nullptr)},
     };
     test::RecordingApp app;

@@ -63,7 +63,8 @@ TEST(IpcCommandRegistry, TheProgramRegistryBindsTheBodiesBuiltSoFar) {
     for (const CommandEntry& entry : command_table()) {
         if (registry.is_bound(entry.name)) bound.emplace_back(entry.name);
     }
-    EXPECT_EQ(bound, (std::vector<std::string>{"js_console_log", "toggle_ocr", "stop_speech",
+    EXPECT_EQ(bound, (std::vector<std::string>{"js_console_log", "load_settings", "save_settings",
+                                               "toggle_startup", "toggle_ocr", "stop_speech",
                                                "capture_environment_context",
                                                "run_desktop_action"}));
 }

@@ -27,6 +27,20 @@ void FakeClock::call_after(Duration delay, std::function<void()> fn) {
     timers_.emplace(TimerKey{steady_now_ + delay, timers_set_++}, std::move(fn));
 }
 
+bool FakeClock::wait_until(SteadyTime deadline, const std::function<bool()>& ready,
+                           std::stop_token stop) {
+    Duration remaining{0};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (deadline > steady_now_) remaining = deadline - steady_now_;
+        waits_.push_back(remaining);
+    }
+    if (ready()) return true;
+    if (stop.stop_requested()) return false;
+    advance(remaining);
+    return false;
+}
+
 void FakeClock::advance(Duration step) {
     SteadyTime target;
     {
@@ -48,6 +62,11 @@ void FakeClock::set_system_time(SystemTime now) {
 std::vector<Clock::Duration> FakeClock::pauses() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return pauses_;
+}
+
+std::vector<Clock::Duration> FakeClock::waits() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waits_;
 }
 
 std::size_t FakeClock::pending_timers() const {

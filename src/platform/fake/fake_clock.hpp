@@ -35,6 +35,12 @@ public:
     // fn fires during the advance that reaches now + delay.
     void call_after(Duration delay, std::function<void()> fn) override;
 
+    // Records the wait (its length from now), then checks `ready` once: ready gives true at
+    // once; otherwise false, after moving time on to the deadline unless stop is requested.
+    // Waits thus never block, and time-outs land exactly on their deadline.
+    bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
+                    std::stop_token stop) override;
+
     // Moves both readings on by `step`, firing each timer due by the end in due order (ties in
     // the order they were set), each with the clock showing its due time. A timer that a
     // callback sets fires too when it falls due within the step. Callbacks run through the run
@@ -46,6 +52,9 @@ public:
 
     // Every pause passed to sleep_for, in order.
     std::vector<Duration> pauses() const;
+
+    // The length of every wait_until, in order (deadline minus the time the wait began).
+    std::vector<Duration> waits() const;
 
     std::size_t pending_timers() const;
 
@@ -63,6 +72,7 @@ private:
     std::uint64_t timers_set_ = 0;
     std::map<TimerKey, std::function<void()>> timers_;
     std::vector<Duration> pauses_;
+    std::vector<Duration> waits_;
 };
 
 }  // namespace vh::platform::fake

@@ -1,0 +1,13 @@
+#include "plugin/built_ins.hpp"
+
+#include <utility>
+
+namespace vh::plugin {
+
+std::vector<SharedPlugin> built_in_plugins(BuiltInOptions options) {
+    return {make_browser_plugin(std::move(options.browser)), make_media_plugin(),
+            make_file_plugin(), make_developer_plugin(std::move(options.developer)),
+            make_automation_plugin()};
+}
+
+}  // namespace vh::plugin
