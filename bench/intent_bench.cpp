@@ -16,6 +16,8 @@
 #include "conversation_context.hpp"
 #include "diag/diag.hpp"
 #include "intelligence/command_registry.hpp"
+#include "plugin.hpp"
+#include "plugin/built_ins.hpp"
 #include "vision/screen_text_provider.hpp"
 
 namespace {
@@ -25,19 +27,8 @@ using vh::intelligence::IntentEngine;
 
 // The command definitions of the five built-in plug-ins, in registration order.
 const std::vector<CommandDefinition>& plugin_definitions() {
-    static const std::vector<CommandDefinition> definitions = {
-        {"close_duplicate_tabs", "close duplicate tabs",
-         {"remove duplicate tabs", "clean duplicate tabs"}},
-        {"search_youtube", "search youtube", {"youtube search", "search youtube for"}},
-        {"play_music", "play music", {"resume music", "play songs"}},
-        {"pause_music", "pause music", {"stop music", "pause songs"}},
-        {"skip_track", "skip track", {"next song", "skip song", "next track"}},
-        {"zip_folder", "zip folder", {"compress folder", "zip directory"}},
-        {"unzip_file", "unzip file", {"extract zip", "uncompress file"}},
-        {"git_status", "git status", {"check git", "git status check"}},
-        {"cargo_test", "run cargo test", {"cargo test", "run tests", "check compile"}},
-        {"backup_workspace", "backup workspace", {"backup project", "backup files"}},
-    };
+    static const std::vector<CommandDefinition> definitions =
+        vh::plugin::commands_of(vh::plugin::built_in_plugins());
     return definitions;
 }
 

@@ -22,15 +22,17 @@ void PluginManager::register_plugin(SharedPlugin plugin) {
     plugins_.push_back(std::move(plugin));
 }
 
-std::vector<CommandDefinition> PluginManager::get_commands() const {
+std::vector<CommandDefinition> commands_of(const std::vector<SharedPlugin>& plugins) {
     std::vector<CommandDefinition> all;
-    for (const SharedPlugin& plugin : plugins_) {
+    for (const SharedPlugin& plugin : plugins) {
         std::vector<CommandDefinition> own = plugin->commands();
         all.insert(all.end(), std::make_move_iterator(own.begin()),
                    std::make_move_iterator(own.end()));
     }
     return all;
 }
+
+std::vector<CommandDefinition> PluginManager::get_commands() const { return commands_of(plugins_); }
 
 SharedPlugin PluginManager::select(const ActionRequest& request) const {
     for (const SharedPlugin& plugin : plugins_) {

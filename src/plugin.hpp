@@ -44,6 +44,9 @@ public:
 
 using SharedPlugin = std::shared_ptr<const Plugin>;
 
+// The plug-ins' commands, concatenated in order.
+std::vector<CommandDefinition> commands_of(const std::vector<SharedPlugin>& plugins);
+
 class PluginManager {
 public:
     // The program's manager: the five built-ins with their default services, registered as
