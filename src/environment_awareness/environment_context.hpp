@@ -40,9 +40,10 @@ struct BrowserInfo {
 };
 
 struct ClipboardInfo {
-    // The clipboard's text before the selection was copied; none when it held no text.
+    // The clipboard's text; none when it holds no text or cannot be read, empty for an empty
+    // text.
     std::optional<std::string> clipboard_text;
-    // The selection, when copying it changed the clipboard.
+    // The user's selection (PRIMARY) when it is not empty and differs from clipboard_text.
     std::optional<std::string> selected_text;
 
     friend bool operator==(const ClipboardInfo&, const ClipboardInfo&) = default;

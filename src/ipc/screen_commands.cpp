@@ -14,8 +14,9 @@ Result<OrderedJson> toggle_ocr(const CommandCall& call) {
     return nothing();
 }
 
-Result<OrderedJson> capture_environment_context(const CommandCall&) {
-    return environment_awareness::to_json(environment_awareness::capture());
+// A fresh snapshot of the desktop as the application's platform sees it.
+Result<OrderedJson> capture_environment_context(const CommandCall& call) {
+    return environment_awareness::to_json(environment_awareness::capture(call.app().platform()));
 }
 
 }  // namespace vh::ipc
