@@ -23,11 +23,11 @@ double median(std::vector<double> values) {
 
 void BM_RunTrueUntilReaped(benchmark::State& state) {
     vh::platform::LinuxProcessRunner runner;
-    const vh::platform::ProcessSpec spec{"true"};
+    const vh::platform::ProcessSpec job{"true"};
     std::vector<double> runs_ms;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        auto output = runner.run(spec);
+        auto output = runner.run(job);
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - started;
         if (!output || output->exit_code != 0) {

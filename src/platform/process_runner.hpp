@@ -60,11 +60,11 @@ public:
     // Runs the program to its end and returns what it wrote. The error is the system's text
     // alone ("No such file or directory (os error 2)") when it cannot start, or
     // "timed out after <seconds> seconds".
-    virtual Result<ProcessOutput> run(const ProcessSpec& spec) = 0;
+    virtual Result<ProcessOutput> run(const ProcessSpec& job) = 0;
 
     // Starts the program with /dev/null for stdin, stdout and stderr, in a session of its own,
     // and returns at once; its exit is reaped out of sight.
-    virtual Result<Pid> spawn_detached(const ProcessSpec& spec) = 0;
+    virtual Result<Pid> spawn_detached(const ProcessSpec& job) = 0;
 
     // The live processes (zombies left out).
     virtual Result<std::vector<ProcessInfo>> list_processes() = 0;

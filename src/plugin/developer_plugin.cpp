@@ -56,13 +56,13 @@ private:
     // Success whatever the exit code: the program's own text is the answer. Its standard
     // output, else its standard error, else the command's fixed sentence.
     ActionResponse run(const DeveloperCommand& command) const {
-        platform::ProcessSpec spec;
-        spec.program = std::string(command.program);
-        spec.args = command.args;
-        spec.cwd = options_.working_folder;
-        if (options_.path) spec.env["PATH"] = *options_.path;
-        spec.timeout = options_.time_limit;
-        auto output = options_.runner->run(spec);
+        platform::ProcessSpec job;
+        job.program = std::string(command.program);
+        job.args = command.args;
+        job.cwd = options_.working_folder;
+        if (options_.path) job.env["PATH"] = *options_.path;
+        job.timeout = options_.time_limit;
+        auto output = options_.runner->run(job);
         if (!output) {
             return ActionResponse::failed("Failed to run " + std::string(command.label) + ": " +
                                           output.error());

@@ -14,7 +14,7 @@ TEST(ScriptedProcessRunner, FirstMatchingRuleWins) {
     runner.add_rule("piper", {.start_error = "Permission denied (os error 13)"});
 
     struct Case {
-        ProcessSpec spec;
+        ProcessSpec job;
         std::string out;
         std::string err;
         int exit_code;
@@ -25,7 +25,7 @@ TEST(ScriptedProcessRunner, FirstMatchingRuleWins) {
         {{"whisper-cli"}, "", "any\n", 2},
     };
     for (const auto& c : cases) {
-        const auto output = runner.run(c.spec);
+        const auto output = runner.run(c.job);
         ASSERT_TRUE(output) << output.error();
         EXPECT_EQ(output->out, c.out);
         EXPECT_EQ(output->err, c.err);
@@ -40,11 +40,11 @@ TEST(ScriptedProcessRunner, FirstMatchingRuleWins) {
 TEST(ScriptedProcessRunner, UnmatchedCallFailsAsAMissingProgram) {
     ScriptedProcessRunner runner;
     runner.add_rule("tool", {.out = "x"}, args_contain("--yes"));
-    for (const ProcessSpec& spec : {ProcessSpec{"other"}, ProcessSpec{"tool", {"--no"}}}) {
-        const auto output = runner.run(spec);
+    for (const ProcessSpec& job : {ProcessSpec{"other"}, ProcessSpec{"tool", {"--no"}}}) {
+        const auto output = runner.run(job);
         ASSERT_FALSE(output);
         EXPECT_EQ(output.error(), "No such file or directory (os error 2)");
-        const auto detached = runner.spawn_detached(spec);
+        const auto detached = runner.spawn_detached(job);
         ASSERT_FALSE(detached);
         EXPECT_EQ(detached.error(), "No such file or directory (os error 2)");
     }
@@ -61,10 +61,10 @@ TEST(ScriptedProcessRunner, RecordsArgvAndStdinOfEveryCall) {
     const auto calls = runner.calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].kind, ScriptedCall::Kind::Run);
-    EXPECT_EQ(calls[0].spec.program, "cat");
-    EXPECT_EQ(calls[0].spec.args, (std::vector<std::string>{"-", "a b"}));
-    EXPECT_EQ(calls[0].spec.stdin_data, input);
-    EXPECT_EQ(calls[1].spec.stdin_data, std::nullopt);
+    EXPECT_EQ(calls[0].job.program, "cat");
+    EXPECT_EQ(calls[0].job.args, (std::vector<std::string>{"-", "a b"}));
+    EXPECT_EQ(calls[0].job.stdin_data, input);
+    EXPECT_EQ(calls[1].job.stdin_data, std::nullopt);
 }
 
 TEST(ScriptedProcessRunner, ProcessTableAndKills) {

@@ -36,34 +36,34 @@ void ScriptedProcessRunner::add_process(ProcessInfo process) {
     table_.push_back(std::move(process));
 }
 
-ScriptedReply ScriptedProcessRunner::answer(ScriptedCall::Kind kind, const ProcessSpec& spec) {
+ScriptedReply ScriptedProcessRunner::answer(ScriptedCall::Kind kind, const ProcessSpec& job) {
     std::lock_guard lock(mutex_);
-    calls_.push_back(ScriptedCall{kind, spec});
+    calls_.push_back(ScriptedCall{kind, job});
     for (const auto& rule : rules_) {
-        if (rule.program == spec.program && (!rule.matcher || rule.matcher(spec.args))) {
+        if (rule.program == job.program && (!rule.matcher || rule.matcher(job.args))) {
             return rule.reply;
         }
     }
     return ScriptedReply{.start_error = text::os_error_text(ENOENT)};
 }
 
-Result<ProcessOutput> ScriptedProcessRunner::run(const ProcessSpec& spec) {
-    ScriptedReply reply = answer(ScriptedCall::Kind::Run, spec);
+Result<ProcessOutput> ScriptedProcessRunner::run(const ProcessSpec& job) {
+    ScriptedReply reply = answer(ScriptedCall::Kind::Run, job);
     if (reply.start_error) return err(*reply.start_error);
     return ProcessOutput{reply.exit_code, std::nullopt, std::move(reply.out), std::move(reply.err)};
 }
 
-Result<Pid> ScriptedProcessRunner::spawn_detached(const ProcessSpec& spec) {
-    const ScriptedReply reply = answer(ScriptedCall::Kind::Detached, spec);
+Result<Pid> ScriptedProcessRunner::spawn_detached(const ProcessSpec& job) {
+    const ScriptedReply reply = answer(ScriptedCall::Kind::Detached, job);
     if (reply.start_error) return err(*reply.start_error);
-    const std::filesystem::path program(spec.program);
+    const std::filesystem::path program(job.program);
     std::lock_guard lock(mutex_);
     const Pid pid = next_pid_++;
     table_.push_back(ProcessInfo{.pid = pid,
                                  .uid = 0,
                                  .comm = program.filename().string().substr(0, kCommBytes),
                                  .exe = program,
-                                 .argv0 = spec.program});
+                                 .argv0 = job.program});
     return pid;
 }
 

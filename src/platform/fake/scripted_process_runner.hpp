@@ -34,7 +34,7 @@ struct ScriptedCall {
     enum class Kind { Run, Detached };
 
     Kind kind = Kind::Run;
-    ProcessSpec spec;  // argv is spec.program plus spec.args; stdin is spec.stdin_data
+    ProcessSpec job;  // argv is job.program plus job.args; stdin is job.stdin_data
 };
 
 class ScriptedProcessRunner final : public ProcessRunner {
@@ -46,9 +46,9 @@ public:
     // A process in the scripted table.
     void add_process(ProcessInfo process);
 
-    Result<ProcessOutput> run(const ProcessSpec& spec) override;
+    Result<ProcessOutput> run(const ProcessSpec& job) override;
     // A matched detached start enters the table as a process named after the program.
-    Result<Pid> spawn_detached(const ProcessSpec& spec) override;
+    Result<Pid> spawn_detached(const ProcessSpec& job) override;
     Result<std::vector<ProcessInfo>> list_processes() override;
     std::optional<std::filesystem::path> image_path(Pid pid) override;
     Result<void> kill_pid(Pid pid) override;
@@ -66,7 +66,7 @@ private:
     };
 
     // Records the call and returns the reply of the first matching rule. Takes the lock.
-    ScriptedReply answer(ScriptedCall::Kind kind, const ProcessSpec& spec);
+    ScriptedReply answer(ScriptedCall::Kind kind, const ProcessSpec& job);
 
     mutable std::mutex mutex_;
     std::vector<Rule> rules_;

@@ -41,10 +41,10 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     return pointers;
 }
 
-int set_up_files(SpawnSetup& setup, const ProcessSpec& spec, const ChildStdio& stdio) {
+int set_up_files(SpawnSetup& setup, const ProcessSpec& job, const ChildStdio& stdio) {
     auto* actions = setup.actions();
-    if (spec.cwd) {
-        if (const int rc = ::posix_spawn_file_actions_addchdir_np(actions, spec.cwd->c_str())) {
+    if (job.cwd) {
+        if (const int rc = ::posix_spawn_file_actions_addchdir_np(actions, job.cwd->c_str())) {
             return rc;
         }
     }
@@ -91,20 +91,20 @@ int set_up_attributes(SpawnSetup& setup, ChildKind kind) {
 
 }  // namespace
 
-SpawnedChild spawn_child(const ProcessSpec& spec, const ChildStdio& stdio, ChildKind kind) {
-    const FoundProgram found = find_program(spec.program, effective_path(spec.env));
+SpawnedChild spawn_child(const ProcessSpec& job, const ChildStdio& stdio, ChildKind kind) {
+    const FoundProgram found = find_program(job.program, effective_path(job.env));
     if (found.error != 0) return {-1, found.error};
 
     std::vector<std::string> argv_strings;
-    argv_strings.reserve(spec.args.size() + 1);
-    argv_strings.push_back(spec.program);
-    argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env_strings = child_environment(spec.env);
+    argv_strings.reserve(job.args.size() + 1);
+    argv_strings.push_back(job.program);
+    argv_strings.insert(argv_strings.end(), job.args.begin(), job.args.end());
+    std::vector<std::string> env_strings = child_environment(job.env);
     const std::vector<char*> argv = pointers_to(argv_strings);
     const std::vector<char*> envp = pointers_to(env_strings);
 
     SpawnSetup setup;
-    if (const int rc = set_up_files(setup, spec, stdio)) return {-1, rc};
+    if (const int rc = set_up_files(setup, job, stdio)) return {-1, rc};
     if (const int rc = set_up_attributes(setup, kind)) return {-1, rc};
 
     pid_t pid = -1;

@@ -27,6 +27,6 @@ struct SpawnedChild {
     int error = 0;  // errno when the child could not start
 };
 
-SpawnedChild spawn_child(const ProcessSpec& spec, const ChildStdio& stdio, ChildKind kind);
+SpawnedChild spawn_child(const ProcessSpec& job, const ChildStdio& stdio, ChildKind kind);
 
 }  // namespace vh::platform::linux_impl

@@ -116,14 +116,14 @@ bool valid_pid(Pid pid) { return pid > 0 && pid <= INT_MAX; }
 
 }  // namespace
 
-Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& spec) {
+Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
     auto out_pipe = make_pipe(false);
     if (!out_pipe) return Error{out_pipe.error()};
     auto err_pipe = make_pipe(false);
     if (!err_pipe) return Error{err_pipe.error()};
     UniqueFd stdin_ours;
     UniqueFd stdin_childs;
-    if (spec.stdin_data) {
+    if (job.stdin_data) {
         auto in_pipe = make_pipe(true);
         if (!in_pipe) return Error{in_pipe.error()};
         stdin_ours = std::move(in_pipe->ours);
@@ -135,7 +135,7 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& spec) {
     }
 
     const ChildStdio stdio{stdin_childs.get(), out_pipe->childs.get(), err_pipe->childs.get()};
-    const auto child = linux_impl::spawn_child(spec, stdio, ChildKind::Attached);
+    const auto child = linux_impl::spawn_child(job, stdio, ChildKind::Attached);
     // Our copies of the child's ends must go, or its pipes would never report end of file.
     stdin_childs.reset();
     out_pipe->childs.reset();
@@ -143,7 +143,7 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& spec) {
     if (child.error != 0) return os_error(child.error);
 
     UniqueFd exit_fd;
-    if (spec.timeout) {
+    if (job.timeout) {
         exit_fd.reset(open_pidfd(child.pid));
         if (!exit_fd.valid()) {
             const int error = errno;
@@ -152,26 +152,26 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& spec) {
             return os_error(error);
         }
     }
-    const std::string_view input = spec.stdin_data ? std::string_view(*spec.stdin_data) : "";
+    const std::string_view input = job.stdin_data ? std::string_view(*job.stdin_data) : "";
     OutputPump pump(std::move(stdin_ours), input, std::move(out_pipe->ours),
                     std::move(err_pipe->ours), std::move(exit_fd));
 
-    if (!spec.timeout) {
+    if (!job.timeout) {
         pump.pump_until(OutputPump::Goal::Drained, std::nullopt);
         return reap_into_output(child.pid, pump);
     }
-    if (pump.pump_until(OutputPump::Goal::DrainedAndExited, deadline_after(*spec.timeout))) {
+    if (pump.pump_until(OutputPump::Goal::DrainedAndExited, deadline_after(*job.timeout))) {
         return reap_into_output(child.pid, pump);
     }
     end_timed_out_child(child.pid, pump);
-    return err("timed out after " + text::format_real(spec.timeout->count()) + " seconds");
+    return err("timed out after " + text::format_real(job.timeout->count()) + " seconds");
 }
 
-Result<Pid> LinuxProcessRunner::spawn_detached(const ProcessSpec& spec) {
+Result<Pid> LinuxProcessRunner::spawn_detached(const ProcessSpec& job) {
     auto null = open_dev_null();
     if (!null) return Error{null.error()};
     const ChildStdio stdio{null->get(), null->get(), null->get()};
-    const auto child = linux_impl::spawn_child(spec, stdio, ChildKind::Detached);
+    const auto child = linux_impl::spawn_child(job, stdio, ChildKind::Detached);
     if (child.error != 0) return os_error(child.error);
     if (auto reaping = linux_impl::reap_in_background(child.pid); !reaping) {
         diag::err("ProcessRunner: cannot wait for process " + std::to_string(child.pid) + ": " +

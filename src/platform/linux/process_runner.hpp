@@ -7,8 +7,8 @@ namespace vh::platform {
 
 class LinuxProcessRunner final : public ProcessRunner {
 public:
-    Result<ProcessOutput> run(const ProcessSpec& spec) override;
-    Result<Pid> spawn_detached(const ProcessSpec& spec) override;
+    Result<ProcessOutput> run(const ProcessSpec& job) override;
+    Result<Pid> spawn_detached(const ProcessSpec& job) override;
     Result<std::vector<ProcessInfo>> list_processes() override;
     std::optional<std::filesystem::path> image_path(Pid pid) override;
     Result<void> kill_pid(Pid pid) override;
