@@ -1,5 +1,5 @@
-// Screen capture on the X display: the first display alone, and with PNG encoding at levels 1
-// and 6. The screen shows a full-size window with text-like content, so the PNG figures are
+// One environment snapshot with a window in front that owns PRIMARY and CLIPBOARD, and screen
+// capture on the X display: the first display alone, and with PNG encoding at levels 1 and 6. The screen shows a full-size window with text-like content, so the PNG figures are
 // those of a busy desktop rather than of an empty black root. Nothing is measured without
 // DISPLAY.
 
@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "environment_awareness/capture.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/x11/x11_desktop.hpp"
 #include "platform/png.hpp"
 #include "bench_support.hpp"
+#include "support/x_test_window.hpp"
 
 // Xlib's macros clash with other headers, so it comes last.
 #include <X11/Xlib.h>
@@ -71,6 +74,19 @@ X11Desktop& desktop() {
 
 vh::platform::DisplayInfo first_display() { return desktop().screen->list_displays()->front(); }
 
+void bm_snapshot(benchmark::State& state) {
+    vh::platform::Platform platform;
+    platform.window_system = desktop().window_system;
+    platform.input = desktop().input;
+    platform.clipboard = desktop().clipboard;
+    platform.screen = desktop().screen;
+    for (auto _ : state) {
+        auto snapshot = vh::environment_awareness::capture(platform);
+        if (!snapshot.clipboard.selected_text) state.SkipWithError("the selection was not read");
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+
 void bm_capture(benchmark::State& state) {
     const auto display = first_display();
     for (auto _ : state) {
@@ -105,7 +121,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     const BusyWindow busy;
+    std::string error;
+    auto front = vh::test::XTestWindow::create({.title = "vh-bench", .rgb = 0xCC3333}, &error);
+    if (!front || !front->own_selection(vh::test::XSelectionName::Primary, "selected words") ||
+        !front->own_selection(vh::test::XSelectionName::Clipboard, "copied words")) {
+        std::fprintf(stderr, "x11_bench: no test window: %s\n", error.c_str());
+        return 1;
+    }
     return vh::bench::run_main(argc, argv, [] {
+        vh::bench::report_median(benchmark::RegisterBenchmark("snapshot", bm_snapshot));
         vh::bench::report_median(benchmark::RegisterBenchmark("capture_first_display", bm_capture));
         auto* png = benchmark::RegisterBenchmark("capture_first_display_png", bm_capture_png);
         png->Arg(1);

@@ -10,6 +10,7 @@
 #include "action_bus/plugin_execution_handler.hpp"
 #include "action_bus/screen_analysis_handler.hpp"
 #include "core/never_destroyed.hpp"
+#include "environment_awareness/platform_snapshot_provider.hpp"
 #include "paths.hpp"
 #include "plugin/built_ins.hpp"
 #include "platform/system.hpp"
@@ -112,7 +113,8 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
 
     state->voice_state = std::make_shared<Guarded<voice::VoiceState>>(voice::VoiceState::Idle);
     state->intelligence_core = std::make_shared<intelligence::IntelligenceCore>(
-        state->db, state->conversation, state->planner);
+        state->db, state->conversation, state->planner,
+        std::make_shared<environment_awareness::PlatformSnapshotProvider>(options.platform));
     state->agent_activity = std::make_shared<Guarded<AgentActivity>>();
     state->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
         consciousness::PresenceState::Monitoring);

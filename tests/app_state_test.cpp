@@ -141,6 +141,22 @@ TEST(AppStateStartup, HandlersAndCoreShareTheStateObjects) {
     EXPECT_EQ(s.intelligence_core->planner(), s.planner);
 }
 
+TEST(AppStateStartup, WorkspaceSnapshotsReadTheDesktopOfTheGivenPlatform) {
+    StartFixture fixture;
+    const auto editor = fixture.fakes.desktop->add_window(
+        {.title = "notes.txt - Editor", .pid = 12, .image_path = "/usr/bin/gedit"});
+    ASSERT_TRUE(fixture.fakes.desktop->set_foreground(editor));
+    test::DiagCapture capture;
+    auto built = build_app_state(fixture.options());
+    ASSERT_TRUE(built) << built.error();
+
+    const auto snapshot = (*built)->intelligence_core->context_engine().capture_workspace_context();
+    EXPECT_EQ(snapshot.active_window.hwnd, editor);
+    EXPECT_EQ(snapshot.active_window.title, "notes.txt - Editor");
+    EXPECT_EQ(snapshot.active_window.process_name, "gedit");
+    EXPECT_EQ(snapshot.file.active_file, "notes.txt");
+}
+
 TEST(AppStateStartup, RegistersTheHandlersOfTheChosenSetInTypeOrder) {
     struct Case {
         HandlerSet set;

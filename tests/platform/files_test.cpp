@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::platform {
@@ -38,30 +39,9 @@ ino_t inode_of(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// Points TMPDIR somewhere else for one scope.
-class TmpdirOverride {
-public:
-    explicit TmpdirOverride(const fs::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) previous_ = old;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TmpdirOverride() {
-        if (previous_) {
-            ::setenv("TMPDIR", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    TmpdirOverride(const TmpdirOverride&) = delete;
-    TmpdirOverride& operator=(const TmpdirOverride&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
-
 TEST(MakePrivateTempDir, PrivateDistinctFoldersUnderTmpdirRemovedAfterTheirScope) {
     const test::TempDir root;
-    const TmpdirOverride tmpdir(root.path());
+    const test::ScopedEnv tmpdir("TMPDIR", root.path().string());
     fs::path first_path;
     {
         auto first = make_private_temp_dir("vh-files-");
@@ -82,7 +62,7 @@ TEST(MakePrivateTempDir, PrivateDistinctFoldersUnderTmpdirRemovedAfterTheirScope
 
 TEST(MakePrivateTempDir, KeepLeavesTheFolderAndMovingPassesOwnership) {
     const test::TempDir root;
-    const TmpdirOverride tmpdir(root.path());
+    const test::ScopedEnv tmpdir("TMPDIR", root.path().string());
     fs::path kept;
     fs::path moved;
     {

@@ -1,37 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
+#include "environment_awareness/capture.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/x11/x11_desktop.hpp"
 #include "platform/platform.hpp"
+#include "support/scoped_env.hpp"
 
 namespace vh::platform {
 namespace {
 
-// Points DISPLAY at a server that does not exist for the test's length.
-class UnreachableDisplay {
-public:
-    UnreachableDisplay() {
-        if (const char* display = std::getenv("DISPLAY")) saved_ = display;
-        ::setenv("DISPLAY", ":9999", 1);
-    }
-    ~UnreachableDisplay() {
-        if (saved_) {
-            ::setenv("DISPLAY", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("DISPLAY");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
-TEST(X11Desktop, DisplayThatCannotBeOpenedLeavesTheSeamsNull) {
-    const UnreachableDisplay unreachable;
+TEST(X11Desktop, DisplayThatCannotBeOpenedLeavesTheSeamsNullAndTheDesktopEmpty) {
+    const test::ScopedEnv unreachable("DISPLAY", ":9999");
     EXPECT_FALSE(x11::open_x11_desktop(std::make_shared<LinuxProcessRunner>()).has_value());
 
     const Platform platform = make_linux_platform();
@@ -40,6 +19,8 @@ TEST(X11Desktop, DisplayThatCannotBeOpenedLeavesTheSeamsNull) {
     EXPECT_EQ(platform.input, nullptr);
     EXPECT_EQ(platform.clipboard, nullptr);
     EXPECT_EQ(platform.screen, nullptr);
+    EXPECT_EQ(environment_awareness::capture(platform),
+              environment_awareness::no_foreground_window_snapshot());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/x11/x11_desktop.hpp"
+#include "platform/platform.hpp"
 #include "support/x_test_window.hpp"
 
 namespace vh::test {
@@ -63,6 +64,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
+    }
+
+    // A platform whose desktop seams are the backends under test.
+    platform::Platform platform() const {
+        platform::Platform platform;
+        platform.window_system = desktop_.window_system;
+        platform.input = desktop_.input;
+        platform.clipboard = desktop_.clipboard;
+        platform.screen = desktop_.screen;
+        return platform;
     }
 
     platform::x11::X11Desktop desktop_;

@@ -6,10 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <set>
-#include <thread>
 
 namespace vh::test {
 namespace {
@@ -137,36 +134,6 @@ TEST_F(X11WindowSystemTest, GoneWindowHasNothingAndCannotBeShown) {
         return position(list, gone) == list.size();
     }));
     EXPECT_FALSE(windows.set_foreground(platform::no_window));
-}
-
-TEST_F(X11WindowSystemTest, ReadersOnFourThreadsSeeOnlyWholeTitles) {
-    auto alpha = make_alpha();
-    auto beta = make_beta();
-    ASSERT_TRUE(alpha && beta);
-    auto& windows = *desktop_.window_system;
-    const std::set<std::string> allowed{"vh-alpha", "vh-beta", ""};
-
-    std::atomic<int> unexpected{0};
-    std::atomic<int> reads{0};
-    std::vector<std::thread> readers;
-    for (int t = 0; t < 4; ++t) {
-        readers.emplace_back([&] {
-            for (int i = 0; i < 100; ++i) {
-                const WindowId front = windows.foreground();
-                const std::string title = front == platform::no_window ? "" : windows.title(front);
-                if (!allowed.contains(title)) ++unexpected;
-                (void)windows.process_id(front);
-                ++reads;
-            }
-        });
-    }
-    for (int i = 0; reads < 400 && i < 200; ++i) {
-        EXPECT_TRUE(windows.set_foreground(i % 2 == 0 ? alpha->id() : beta->id()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    for (auto& reader : readers) reader.join();
-    EXPECT_EQ(reads, 400);
-    EXPECT_EQ(unexpected, 0);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Environment snapshots of the real desktop: the foreground window's process, the selection read
+// without keys, and snapshots taken on several threads while the focus moves.
+
+#include "x11_fixture.hpp"
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "environment_awareness/capture.hpp"
+
+namespace vh::test {
+namespace {
+
+using namespace std::chrono_literals;
+using environment_awareness::capture;
+
+using SnapshotTest = X11Test;
+
+TEST_F(SnapshotTest, ForegroundWindowGivesItsTitleAndTheProcessImageName) {
+    auto alpha = make_alpha();
+    ASSERT_TRUE(alpha);
+    ASSERT_TRUE(alpha->activate());
+    ASSERT_TRUE(eventually([&] { return desktop_.window_system->foreground() == alpha->id(); }));
+
+    const auto snapshot = capture(platform());
+    EXPECT_EQ(snapshot.active_window.hwnd, alpha->id());
+    EXPECT_EQ(snapshot.active_window.title, "vh-alpha");
+    const std::string binary = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_EQ(snapshot.active_window.process_name, binary);
+    EXPECT_EQ(snapshot.app.process_name, binary);
+}
+
+TEST_F(SnapshotTest, SelectionComesFromPrimaryWithoutKeysAndLeavesTheClipboard) {
+    auto alpha = make_alpha();
+    ASSERT_TRUE(alpha);
+    ASSERT_TRUE(desktop_.clipboard->write_text("clip"));
+    ASSERT_TRUE(alpha->own_selection(XSelectionName::Primary, "xyz"));
+    alpha->clear_events();
+
+    const auto snapshot = capture(platform());
+    EXPECT_EQ(snapshot.clipboard.selected_text, "xyz");
+    EXPECT_EQ(snapshot.clipboard.clipboard_text, "clip");
+    EXPECT_EQ(command_output("xclip -selection clipboard -o"), "clip");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(alpha->keys().empty());
+    (void)desktop_.clipboard->clear();
+}
+
+TEST_F(SnapshotTest, SnapshotsOnFourThreadsSeeOnlyWholeTitlesWhileTheFocusMoves) {
+    auto alpha = make_alpha();
+    auto beta = make_beta();
+    ASSERT_TRUE(alpha && beta);
+    const platform::Platform seams = platform();
+    const std::set<std::string> allowed{"vh-alpha", "vh-beta", "unknown"};
+
+    std::atomic<int> unexpected{0};
+    std::atomic<int> taken{0};
+    std::vector<std::thread> takers;
+    for (int t = 0; t < 4; ++t) {
+        takers.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                if (!allowed.contains(capture(seams).active_window.title)) ++unexpected;
+                ++taken;
+            }
+        });
+    }
+    for (int i = 0; taken < 400 && i < 400; ++i) {
+        EXPECT_TRUE(desktop_.window_system->set_foreground(i % 2 == 0 ? alpha->id() : beta->id()));
+        std::this_thread::sleep_for(2ms);
+    }
+    for (auto& taker : takers) taker.join();
+    EXPECT_EQ(taken, 400);
+    EXPECT_EQ(unexpected, 0);
+}
+
+}  // namespace
+}  // namespace vh::test
