@@ -1,8 +1,11 @@
 #include "app_state.hpp"
 
+#include <string>
 #include <utility>
 
+#include "action_bus/autonomy_services.hpp"
 #include "action_bus/browser_control_handler.hpp"
+#include "action_bus/category_executors.hpp"
 #include "action_bus/desktop_control_handler.hpp"
 #include "action_bus/groq_reasoning_handler.hpp"
 #include "action_bus/memory_access_handler.hpp"
@@ -11,6 +14,8 @@
 #include "action_bus/screen_analysis_handler.hpp"
 #include "core/never_destroyed.hpp"
 #include "environment_awareness/platform_snapshot_provider.hpp"
+#include "intelligence/developer_engine.hpp"
+#include "intelligence/language_model.hpp"
 #include "paths.hpp"
 #include "plugin/built_ins.hpp"
 #include "platform/system.hpp"
@@ -60,25 +65,48 @@ bool in_set(HandlerSet set, ActionType type) {
            type == ActionType::MemoryAccess;
 }
 
+// What the handlers call besides the shared state: the category executors, the autonomy
+// services, the language model and the project folder searched when the conversation names
+// none (resolved once, here).
+struct HandlerServices {
+    action_bus::CategoryServices executors;
+    action_bus::AutonomyServices autonomy;
+    std::shared_ptr<const intelligence::LanguageModelFactory> models;
+    std::string default_project_folder;
+};
+
+HandlerServices make_handler_services(const AppStateOptions& options, const Lookup& lookup) {
+    return HandlerServices{
+        action_bus::make_category_services(options.platform),
+        action_bus::make_autonomy_services(options.platform),
+        intelligence::make_groq_factory(lookup.env, options.platform.http_client),
+        intelligence::developer_engine::default_project_folder(*lookup.env)};
+}
+
 // A new handler of that type over the shared handles it works with.
-std::shared_ptr<ActionHandler> make_handler(ActionType type, const AppState& state) {
+std::shared_ptr<ActionHandler> make_handler(ActionType type, const AppState& state,
+                                            const HandlerServices& services) {
     switch (type) {
         case ActionType::DesktopControl:
-            return std::make_shared<action_bus::DesktopControlHandler>(state.db);
+            return std::make_shared<action_bus::DesktopControlHandler>(
+                state.db, services.executors, services.autonomy);
         case ActionType::BrowserControl:
             return std::make_shared<action_bus::BrowserControlHandler>(state.db,
                                                                        state.conversation);
         case ActionType::MemoryAccess:
-            return std::make_shared<action_bus::MemoryAccessHandler>(state.db, state.conversation);
+            return std::make_shared<action_bus::MemoryAccessHandler>(
+                state.db, state.conversation, services.executors,
+                services.default_project_folder);
         case ActionType::ScreenAnalysis:
             return std::make_shared<action_bus::ScreenAnalysisHandler>(state.screen_context,
                                                                        state.db);
         case ActionType::PlannerExecution:
-            return std::make_shared<action_bus::PlannerExecutionHandler>(state.planner, state.db);
+            return std::make_shared<action_bus::PlannerExecutionHandler>(state.planner, state.db,
+                                                                         services.autonomy);
         case ActionType::PluginExecution:
             return std::make_shared<action_bus::PluginExecutionHandler>(state.plugin_manager);
         case ActionType::GroqReasoning:
-            return std::make_shared<action_bus::GroqReasoningHandler>(state.db);
+            return std::make_shared<action_bus::GroqReasoningHandler>(state.db, services.models);
     }
     return nullptr;
 }
@@ -105,9 +133,10 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->whisper = std::make_shared<voice::WhisperEngine>(
         voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
 
+    const HandlerServices services = make_handler_services(options, lookup);
     for (const ActionType type : action_bus::kActionTypes) {
         if (in_set(options.handlers, type)) {
-            state->action_bus->register_handler(type, make_handler(type, *state));
+            state->action_bus->register_handler(type, make_handler(type, *state, services));
         }
     }
 

@@ -1,5 +1,6 @@
-// The program entry: chooses the shell backend and the platform, runs the assistant, and ends
-// the process without running static destructors (background tasks never stop).
+// The program entry: chooses the shell backend (the desktop windows, or the headless shell with
+// --headless) and the platform, runs the assistant, and ends the process without running
+// static destructors (background tasks never stop).
 
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "platform/linux/system_clock.hpp"
 #include "platform/platform.hpp"
+#include "shell/gtk/gtk_backend.hpp"
 #include "shell/headless/headless_backend.hpp"
 #include "startup.hpp"
 
@@ -34,9 +36,6 @@ vh::platform::Platform choose_platform() {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    // The headless shell speaks its protocol on standard output; diagnostics go to stderr.
-    vh::diag::route_out_to_err(true);
-
     bool headless = false;
     if (argc == 2 && std::string_view(argv[1]) == "--headless") {
         headless = true;
@@ -44,13 +43,14 @@ int main(int argc, char** argv) {
         vh::diag::err("usage: vorn_halvex_os [--headless]");
         return kUsageExit;
     }
-    if (!headless) {
-        vh::diag::err("vorn_halvex_os: no windowed shell in this build; running headless");
-    }
+    // The headless shell speaks its protocol on standard output, so there every console line
+    // goes to standard error; the desktop shell keeps standard output for them.
+    vh::diag::route_out_to_err(headless);
 
     vh::startup::RunOptions options;
     options.state.platform = choose_platform();
-    options.backend = vh::shell::headless::headless_backend();
+    options.backend = headless ? vh::shell::headless::headless_backend()
+                               : vh::shell::gtk::gtk_backend();
     const int code = vh::startup::run(options);
 
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "action_bus/category_executors.hpp"
 #include "diag/diag.hpp"
 #include "ipc/command_registry.hpp"
 #include "ipc/dispatch.hpp"
@@ -35,6 +36,9 @@ int fail(const std::string& line) {
 int run(const RunOptions& options) {
     auto state = app_state::build_app_state(options.state);
     if (!state) return fail(state.error());
+    // Requests that no handler serves go to the category executors over the real services.
+    (*state)->action_bus->set_category_fallback(action_bus::make_legacy_fallback(
+        action_bus::make_category_services(options.state.platform)));
 
     shell::Builder builder(options.state.platform, options.backend);
     builder.open_url_plugin()

@@ -11,14 +11,30 @@
 namespace vh::action_bus {
 namespace {
 
+using FallbackCell = std::shared_ptr<SharedGuarded<CategoryFallback>>;
+
+FallbackCell make_fallback_cell(BusSeams& seams) {
+    return std::make_shared<SharedGuarded<CategoryFallback>>(
+        seams.fallback ? std::move(seams.fallback) : CategoryFallback(unknown_category_fallback));
+}
+
+// The state's fallback reads the cell at each call and runs a copy, so no lock is held while
+// an executor runs.
+CategoryFallback read_through(FallbackCell cell) {
+    return [cell = std::move(cell)](const ActionRequest& request) {
+        CategoryFallback current;
+        if (auto fallback = cell->read()) current = **fallback;
+        return current ? current(request) : unknown_category_fallback(request);
+    };
+}
+
 DispatchState make_state(database::SharedDatabase db, SharedConversation conversation,
-                         BusSeams& seams) {
+                         const FallbackCell& fallback, BusSeams& seams) {
     DispatchState state;
     state.handlers = std::make_shared<SharedGuarded<HandlerTable>>();
     state.db = std::move(db);
     state.conversation = std::move(conversation);
-    state.fallback = seams.fallback ? std::move(seams.fallback)
-                                    : CategoryFallback(unknown_category_fallback);
+    state.fallback = read_through(fallback);
     state.clock = seams.clock ? std::move(seams.clock)
                               : std::make_shared<platform::SystemClock>();
     return state;
@@ -27,7 +43,8 @@ DispatchState make_state(database::SharedDatabase db, SharedConversation convers
 }  // namespace
 
 ActionBus::ActionBus(database::SharedDatabase db, SharedConversation conversation, BusSeams seams)
-    : state_(make_state(std::move(db), std::move(conversation), seams)),
+    : fallback_(make_fallback_cell(seams)),
+      state_(make_state(std::move(db), std::move(conversation), fallback_, seams)),
       queue_(std::make_unique<ActionQueue>(seams.runtime ? *seams.runtime : rt::runtime(),
                                            state_)) {}
 
@@ -64,5 +81,10 @@ ActionReceiver ActionBus::queue(ActionRequest request, shell::AppHandle app) {
 }
 
 void ActionBus::start() { queue_->start(); }
+
+void ActionBus::set_category_fallback(CategoryFallback fallback) {
+    if (!fallback) fallback = unknown_category_fallback;
+    if (auto cell = fallback_->write()) **cell = std::move(fallback);
+}
 
 }  // namespace vh::action_bus

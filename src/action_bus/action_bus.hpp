@@ -17,6 +17,8 @@
 
 namespace vh::action_bus {
 
+struct CategoryServices;  // category_executors.hpp
+
 // What the bus uses besides the shared state. Null or empty members take the defaults: the
 // "Unknown action category" answer, the system clock and the process-wide run time.
 struct BusSeams {
@@ -54,6 +56,37 @@ public:
     // Lets queued requests run; called once by the set-up hook. A second call does nothing.
     void start();
 
+    // Replaces the category fallback for every later dispatch, direct or queued; start-up
+    // gives the category executors here.
+    void set_category_fallback(CategoryFallback fallback);
+
+    // The category executors (category_executors.hpp): the fallback picks one of the five by
+    // the request's category; each runs synchronously on the calling thread and needs no bus.
+    static ActionResponse execute_legacy_fallback_static(const ActionRequest& request,
+                                                         const CategoryServices& services);
+    static ActionResponse execute_app_action_static(const ActionRequest& request,
+                                                    const CategoryServices& services);
+    static ActionResponse execute_file_action_static(const ActionRequest& request,
+                                                     const CategoryServices& services);
+    static ActionResponse execute_device_action_static(const ActionRequest& request,
+                                                       const CategoryServices& services);
+    static ActionResponse execute_system_action_static(const ActionRequest& request,
+                                                       const CategoryServices& services);
+    static ActionResponse execute_browser_action_static(const ActionRequest& request,
+                                                        const CategoryServices& services);
+
+    // The same five as members; each only calls its static twin.
+    ActionResponse execute_app_action(const ActionRequest& request,
+                                      const CategoryServices& services) const;
+    ActionResponse execute_file_action(const ActionRequest& request,
+                                       const CategoryServices& services) const;
+    ActionResponse execute_device_action(const ActionRequest& request,
+                                         const CategoryServices& services) const;
+    ActionResponse execute_system_action(const ActionRequest& request,
+                                         const CategoryServices& services) const;
+    ActionResponse execute_browser_action(const ActionRequest& request,
+                                          const CategoryServices& services) const;
+
     const database::SharedDatabase& db() const noexcept { return state_.db; }
     const SharedConversation& conversation() const noexcept { return state_.conversation; }
     const DispatchState& state() const noexcept { return state_; }
@@ -62,6 +95,8 @@ public:
     void poison_handlers_for_test() { state_.handlers->poison_for_test(); }
 
 private:
+    // Shared with every copy of the dispatch state, so a replaced fallback reaches the queue.
+    std::shared_ptr<SharedGuarded<CategoryFallback>> fallback_;
     DispatchState state_;
     std::unique_ptr<ActionQueue> queue_;
 };

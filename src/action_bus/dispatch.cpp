@@ -105,6 +105,8 @@ std::optional<ActionResponse> run_attempt(const DispatchState& state,
         return run_handler(state, *plugin, request, app, limit_seconds, "Plugin Action", stop);
     }
     try {
+        // The category executors see the dispatch's stop token as handlers do.
+        StopTokenScope scope(stop);
         return state.fallback ? state.fallback(request) : unknown_category(request);
     } catch (...) {
         return ActionResponse::failed(rt::failure_text(std::current_exception()));

@@ -2,15 +2,41 @@
 
 #include <utility>
 
+#include "action_bus/dispatch.hpp"
+
 namespace vh::action_bus {
+namespace {
+
+HandlerResult fail(std::string text) {
+    return HandlerResult::ready(ActionResponse::failed(std::move(text)));
+}
+
+}  // namespace
 
 PlannerExecutionHandler::PlannerExecutionHandler(std::shared_ptr<planner::PlannerEngine> planner,
-                                                 database::SharedDatabase db)
-    : planner_(std::move(planner)), db_(std::move(db)) {}
+                                                 database::SharedDatabase db,
+                                                 AutonomyServices autonomy)
+    : planner_(std::move(planner)), db_(std::move(db)), autonomy_(std::move(autonomy)) {}
 
-HandlerResult PlannerExecutionHandler::execute(const ActionRequest& /*request*/,
-                                               shell::AppHandle& /*app*/) {
-    return not_available_yet(ActionType::PlannerExecution);
+HandlerResult PlannerExecutionHandler::execute(const ActionRequest& request,
+                                               shell::AppHandle& app) {
+    if (request.action_id != "execute_plan") {
+        return fail("Unsupported planner action: " + request.action_id);
+    }
+    const auto goal = request.args.find("goal");
+    if (goal == request.args.end() || goal->second.empty()) return fail("Missing goal argument");
+
+    intelligence::GroqSettings settings;
+    {
+        auto db = db_->lock();
+        if (!db) return fail("Failed to lock database");
+        settings = intelligence::read_groq_settings(**db);
+    }
+    planner::Plan plan = autonomy_.plan_goal(settings, goal->second);
+    if (current_stop_token().stop_requested()) return fail(kCancelledText);
+    autonomy_.execute_plan(*planner_, std::move(plan), app);
+    return HandlerResult::ready(
+        ActionResponse::succeeded("Started executing plan for goal: " + goal->second));
 }
 
 }  // namespace vh::action_bus

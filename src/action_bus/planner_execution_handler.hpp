@@ -1,9 +1,11 @@
 #pragma once
-// Runs the PlannerExecution actions (planning and running a goal).
+// Runs the PlannerExecution actions: "execute_plan" turns the "goal" argument into a plan and
+// starts the planner engine on it, answering at once.
 
 #include <memory>
 
 #include "action_bus/action_handler.hpp"
+#include "action_bus/autonomy_services.hpp"
 #include "database/db.hpp"
 #include "planner/planner_engine.hpp"
 
@@ -12,8 +14,15 @@ namespace vh::action_bus {
 class PlannerExecutionHandler final : public ActionHandler {
 public:
     PlannerExecutionHandler(std::shared_ptr<planner::PlannerEngine> planner,
-                            database::SharedDatabase db);
+                            database::SharedDatabase db, AutonomyServices autonomy);
 
+    // Always ready. Another verb: "Unsupported planner action: <id>"; no or an empty goal:
+    // "Missing goal argument"; a poisoned store: "Failed to lock database". The store is locked
+    // only to read the language-model settings and released before planning, so a slow
+    // language-model request never holds up other store users. A stop requested while planning
+    // answers "Action cancelled" and starts nothing; otherwise the plan goes to execute_plan
+    // with a copy of the application handle and the answer is "Started executing plan for
+    // goal: <goal>".
     HandlerResult execute(const ActionRequest& request, shell::AppHandle& app) override;
 
     const std::shared_ptr<planner::PlannerEngine>& planner() const noexcept { return planner_; }
@@ -22,6 +31,7 @@ public:
 private:
     std::shared_ptr<planner::PlannerEngine> planner_;
     database::SharedDatabase db_;
+    AutonomyServices autonomy_;
 };
 
 }  // namespace vh::action_bus

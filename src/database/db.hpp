@@ -181,6 +181,11 @@ public:
     // refused.
     Result<void> update_last_recalled_at_for_test(std::int64_t id, double hours);
 
+    // ------------------------------------------------------------ workspace sessions
+    // Defined in workspace_records.cpp. The newest saved session (highest id); none when the
+    // table is empty.
+    Result<std::optional<WorkspaceSession>> get_last_workspace_session();
+
 private:
     friend class Transaction;
 

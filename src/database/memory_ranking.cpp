@@ -11,8 +11,14 @@ namespace {
 constexpr double kDecayRatePerHour = 0.005;
 constexpr double kUnreadableImportanceRate = 0.0025;
 constexpr double kDeletionThreshold = 0.8;
+constexpr double kDefaultImportance = 0.5;
 
 }  // namespace
+
+double clamp_importance(double importance) {
+    if (std::isnan(importance)) return kDefaultImportance;
+    return std::fmin(std::fmax(importance, 0.0), 1.0);
+}
 
 double memory_score(double importance, double decay, std::int64_t recall) {
     return importance * (1.0 - decay) * (1.0 + 0.1 * static_cast<double>(recall));

@@ -16,6 +16,9 @@ struct MemoryItem {
     double score = 0.0;
 };
 
+// Importance as it enters the store: within [0, 1], and NaN as the default 0.5.
+double clamp_importance(double importance);
+
 // importance × (1 − decay) × (1 + 0.1 × recall). Infinite importance with decay 1 gives NaN.
 double memory_score(double importance, double decay, std::int64_t recall);
 

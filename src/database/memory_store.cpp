@@ -19,12 +19,6 @@ namespace {
 
 constexpr double kDefaultImportance = 0.5;
 
-// Importance as it enters the store: within [0, 1], and NaN as the default.
-double clamp_importance(double importance) {
-    if (std::isnan(importance)) return kDefaultImportance;
-    return std::fmin(std::fmax(importance, 0.0), 1.0);
-}
-
 }  // namespace
 
 // The row, its tags and the relationship extraction commit together. A failing tag still keeps

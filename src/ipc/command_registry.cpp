@@ -5,10 +5,12 @@
 
 #include "desktop/run_desktop_action.hpp"
 #include "diag/diag.hpp"
+#include "intelligence/memory_commands.hpp"
 #include "ipc/console_commands.hpp"
 #include "ipc/screen_commands.hpp"
 #include "ipc/settings_commands.hpp"
 #include "ipc/speech_commands.hpp"
+#include "overlay_manager.hpp"
 
 namespace vh::ipc {
 
@@ -50,6 +52,26 @@ CommandRegistry make_command_registry() {
         {"stop_speech", CommandKind::Sync, stop_speech},
         {"capture_environment_context", CommandKind::Sync, capture_environment_context},
         {"run_desktop_action", CommandKind::Async, desktop::run_desktop_action},
+        {"show_bubble", CommandKind::Sync, overlay::show_bubble_command},
+        {"show_card", CommandKind::Sync, overlay::show_card_command},
+        {"show_toast_window", CommandKind::Sync, overlay::show_toast_window_command},
+        {"enable_click_through", CommandKind::Sync, overlay::enable_click_through_command},
+        {"disable_click_through", CommandKind::Sync, overlay::disable_click_through_command},
+        {"hide_overlay", CommandKind::Sync, overlay::hide_overlay_command},
+        {"close_window", CommandKind::Sync, overlay::close_window_command},
+        {"get_window_label", CommandKind::Sync, overlay::get_window_label_command},
+        {"show_command_center", CommandKind::Async, overlay::show_command_center_command},
+        {"toggle_developer_console", CommandKind::Async,
+         overlay::toggle_developer_console_command},
+        {"get_memory_graph", CommandKind::Sync, intelligence::memory_engine::get_memory_graph},
+        {"get_ranked_memories", CommandKind::Sync,
+         intelligence::memory_engine::get_ranked_memories},
+        {"run_memory_forgetting", CommandKind::Sync,
+         intelligence::memory_engine::run_memory_forgetting},
+        {"capture_memory_summary", CommandKind::Async,
+         intelligence::memory_engine::capture_memory_summary},
+        {"consolidate_all_memories", CommandKind::Async,
+         intelligence::memory_engine::consolidate_all_memories},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {

@@ -5,6 +5,7 @@
 
 #include "planner/goal_manager.hpp"
 #include "planner/plan.hpp"
+#include "shell/app_handle.hpp"
 
 namespace vh::planner {
 
@@ -13,6 +14,11 @@ struct PlannerEngine {
     GoalManager goal_manager;
 
     std::optional<Plan> get_active_plan() const { return goal_manager.get_active_goal(); }
+
+    // Makes a copy of the plan the active goal, then starts a task that shows the plan to the
+    // pages ("planner-update") and returns at once. The steps themselves do not run yet: the
+    // task prints on diag::err that the plan stays pending.
+    void execute_plan(Plan plan, shell::AppHandle app);
     void cancel_plan() { goal_manager.cancel_goal(); }
 };
 

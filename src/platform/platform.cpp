@@ -1,6 +1,9 @@
 #include "platform/platform.hpp"
 
 #include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/linux_apps.hpp"
+#include "platform/linux/linux_launcher.hpp"
+#include "platform/linux/linux_power.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
 #include "platform/linux/x11/x11_desktop.hpp"
@@ -13,12 +16,16 @@ Platform make_linux_platform() {
     platform.env = std::make_shared<ProcessEnv>();
     platform.clock = std::make_shared<SystemClock>();
     platform.http_client = std::make_shared<CurlHttpClient>();
+    platform.apps = std::make_shared<LinuxApps>(platform.process_runner, platform.env);
+    platform.launcher = std::make_shared<LinuxLauncher>(platform.process_runner, platform.apps);
+    platform.power = std::make_shared<LinuxPower>(platform.process_runner, platform.env);
     // The desktop seams need an X display; without one they stay null.
     if (auto desktop = x11::open_x11_desktop(platform.process_runner)) {
         platform.window_system = std::move(desktop->window_system);
         platform.input = std::move(desktop->input);
         platform.clipboard = std::move(desktop->clipboard);
         platform.screen = std::move(desktop->screen);
+        platform.volume = std::make_shared<InputVolumeKeys>(platform.input);
     }
     return platform;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/apps.hpp"
 #include "platform/clock.hpp"
 #include "platform/desktop.hpp"
 #include "platform/env.hpp"
@@ -17,6 +18,7 @@
 #include "platform/secret_protector.hpp"
 #include "platform/sound.hpp"
 #include "platform/speech.hpp"
+#include "platform/volume.hpp"
 
 namespace vh::platform {
 
@@ -27,8 +29,10 @@ struct Platform {
     std::shared_ptr<WindowSystem> window_system;
     std::shared_ptr<Input> input;
     std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<Apps> apps;
     std::shared_ptr<Launcher> launcher;
     std::shared_ptr<Power> power;
+    std::shared_ptr<VolumeKeys> volume;
     std::shared_ptr<Screen> screen;
     std::shared_ptr<OcrEngineFactory> ocr_factory;
     std::shared_ptr<FallbackSpeech> speech;
@@ -39,8 +43,9 @@ struct Platform {
 };
 
 // The real backends of this system: the process runner, the process's environment, the
-// system clock (timers on the process-wide run time) and HTTP over libcurl. The other seams stay
-// null until their backends exist.
+// system clock (timers on the process-wide run time), HTTP over libcurl, applications, the
+// opener and power over the process runner, and, with an X display, the desktop seams and the
+// volume keys. The other seams stay null until their backends exist.
 Platform make_linux_platform();
 
 }  // namespace vh::platform

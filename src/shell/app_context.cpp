@@ -1,6 +1,10 @@
 #include "shell/app_context.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+
+#include "shell/embedded_asset.hpp"
 
 namespace vh::shell {
 
@@ -51,6 +55,30 @@ WindowOptions main_window_options() {
     return options;
 }
 
+RgbaImage default_icon() {
+    constexpr unsigned kSide = 16;
+    RgbaImage icon{kSide, kSide, std::vector<std::uint8_t>(kSide * kSide * 4, 0)};
+    // A disc of radius 7 centred in the square, lit from the upper left, with a soft rim.
+    constexpr double kCentre = 7.5;
+    constexpr double kRadius = 7.0;
+    for (unsigned y = 0; y < kSide; ++y) {
+        for (unsigned x = 0; x < kSide; ++x) {
+            const double dx = x - kCentre;
+            const double dy = y - kCentre;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            if (distance > kRadius + 0.5) continue;
+            const double edge = std::clamp(kRadius + 0.5 - distance, 0.0, 1.0);
+            const double light = std::clamp(1.0 - std::hypot(dx + 3, dy + 3) / 12.0, 0.0, 1.0);
+            std::uint8_t* pixel = &icon.pixels[(y * kSide + x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(40 + 140 * light);
+            pixel[1] = static_cast<std::uint8_t>(80 + 150 * light);
+            pixel[2] = static_cast<std::uint8_t>(200 + 55 * light);
+            pixel[3] = static_cast<std::uint8_t>(255 * edge);
+        }
+    }
+    return icon;
+}
+
 Result<AppContext> build_context() {
     AppContext context;
     context.identity.product_name = "vorn_halvex_os";
@@ -62,6 +90,8 @@ Result<AppContext> build_context() {
     context.identity.version = *version;
     context.windows.push_back(main_window_options());
     context.capability_windows = {kMainWindowLabel, kCommandCenterLabel, kDeveloperConsoleLabel};
+    context.default_icon = default_icon();
+    context.bridge_script = std::string(bridge_script_source());
     return context;
 }
 

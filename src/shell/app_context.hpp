@@ -3,6 +3,7 @@
 // shell makes at start and the window labels the pages' rights apply to. Nothing is read from
 // disk; build_context() assembles it from constants.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,23 @@ struct AppIdentity {
     std::string identifier;
 };
 
+// A picture as 8-bit RGBA rows, top row first.
+struct RgbaImage {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
 struct AppContext {
     AppIdentity identity;
     // Made by the shell, in this order, before the setup hook runs.
     std::vector<WindowOptions> windows;
     // The only windows the pages' shell rights are granted to.
     std::vector<std::string> capability_windows;
+    // The windows' default icon: 16 x 16 RGBA.
+    RgbaImage default_icon;
+    // The page bridge injected into every window (bridge.js).
+    std::string bridge_script;
 };
 
 inline constexpr const char* kMainWindowLabel = "main";
@@ -44,6 +56,9 @@ inline constexpr const char* kDeveloperConsoleLabel = "developer_console";
 
 // The overlay window made at start (its size is changed by the setup hook right after).
 WindowOptions main_window_options();
+
+// The default window icon: a blue orb on a transparent ground, 16 x 16 RGBA (1,024 bytes).
+RgbaImage default_icon();
 
 // The application's context; fails only if a fixed value cannot be read.
 Result<AppContext> build_context();

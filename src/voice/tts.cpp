@@ -15,6 +15,11 @@ Result<void> speak(std::string_view text) {
 
 void stop() { recorder().stop.record(Call{}); }
 
+Result<void> resume() {
+    recorder().resume.record(Call{});
+    return ok();
+}
+
 bool is_speaking() {
     recorder().is_speaking.record(Call{});
     return false;

@@ -16,6 +16,10 @@ Result<void> speak(std::string_view text);
 // Stops speaking at once and drops what is queued; harmless when nothing is spoken.
 void stop();
 
+// Puts the sentences that stop() set aside back on the queue and speaks them. Nothing is ever
+// set aside until the speech worker exists, so this succeeds.
+Result<void> resume();
+
 // True while a sentence is being spoken.
 bool is_speaking();
 
@@ -23,11 +27,13 @@ bool is_speaking();
 struct Recorder {
     CallRecorder<std::string> speak;  // each text
     CallRecorder<Call> stop;
+    CallRecorder<Call> resume;
     CallRecorder<Call> is_speaking;
 
     void clear() {
         speak.clear();
         stop.clear();
+        resume.clear();
         is_speaking.clear();
     }
 };

@@ -38,12 +38,8 @@ TEST(ActionBusHandlers, EachPlaceholderAnswersReadyWithItsTypesFailure) {
         std::shared_ptr<ActionHandler> handler;
     };
     const Case cases[] = {
-        {ActionType::DesktopControl, std::make_shared<DesktopControlHandler>(nullptr)},
         {ActionType::BrowserControl, std::make_shared<BrowserControlHandler>(nullptr, nullptr)},
-        {ActionType::MemoryAccess, std::make_shared<MemoryAccessHandler>(nullptr, nullptr)},
         {ActionType::ScreenAnalysis, std::make_shared<ScreenAnalysisHandler>(nullptr, nullptr)},
-        {ActionType::PlannerExecution, std::make_shared<PlannerExecutionHandler>(nullptr, nullptr)},
-        {ActionType::GroqReasoning, std::make_shared<GroqReasoningHandler>(nullptr)},
     };
     test::RecordingApp app;
     for (const auto& c : cases) {
@@ -72,8 +68,8 @@ TEST(ActionBusRegistry, RegisteringPrintsAndReplacesEarlierHandlers) {
     test::DiagCapture capture;
     ActionBus bus(nullptr, nullptr);
     EXPECT_EQ(bus.handler_for(ActionType::GroqReasoning), nullptr);
-    auto first = std::make_shared<GroqReasoningHandler>(nullptr);
-    auto second = std::make_shared<GroqReasoningHandler>(nullptr);
+    auto first = std::make_shared<GroqReasoningHandler>(nullptr, nullptr);
+    auto second = std::make_shared<GroqReasoningHandler>(nullptr, nullptr);
     bus.register_handler(ActionType::GroqReasoning, first);
     EXPECT_EQ(bus.handler_for(ActionType::GroqReasoning), first);
     bus.register_handler(ActionType::GroqReasoning, second);
@@ -90,7 +86,8 @@ TEST(ActionBusRegistry, PoisonedTableDropsTheHandlerSilently) {
     ActionBus bus(nullptr, nullptr);
     bus.poison_handlers_for_test();
     bus.register_handler(ActionType::DesktopControl,
-                         std::make_shared<DesktopControlHandler>(nullptr));
+                         std::make_shared<DesktopControlHandler>(nullptr, CategoryServices{},
+                                                                 AutonomyServices{}));
     EXPECT_EQ(bus.handler_for(ActionType::DesktopControl), nullptr);
     EXPECT_EQ(capture.out_lines(),
               (std::vector<std::string>{"ActionBus: Registering handler for DesktopControl"}));

@@ -1,5 +1,6 @@
 #include "ipc/command_registry.hpp"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,14 +60,19 @@ TEST(IpcCommandRegistry, FindGivesTheTableEntryOfABoundName) {
 
 TEST(IpcCommandRegistry, TheProgramRegistryBindsTheBodiesBuiltSoFar) {
     const CommandRegistry registry = make_command_registry();
-    std::vector<std::string> bound;
+    std::set<std::string> bound;
     for (const CommandEntry& entry : command_table()) {
-        if (registry.is_bound(entry.name)) bound.emplace_back(entry.name);
+        if (registry.is_bound(entry.name)) bound.emplace(entry.name);
     }
-    EXPECT_EQ(bound, (std::vector<std::string>{"js_console_log", "load_settings", "save_settings",
-                                               "toggle_startup", "toggle_ocr", "stop_speech",
-                                               "capture_environment_context",
-                                               "run_desktop_action"}));
+    EXPECT_EQ(bound, (std::set<std::string>{
+                         "js_console_log", "load_settings", "save_settings", "toggle_startup",
+                         "toggle_ocr", "stop_speech", "capture_environment_context",
+                         "run_desktop_action", "show_bubble", "show_card", "show_toast_window",
+                         "enable_click_through", "disable_click_through", "hide_overlay",
+                         "close_window", "get_window_label", "show_command_center",
+                         "toggle_developer_console", "get_memory_graph", "get_ranked_memories",
+                         "run_memory_forgetting", "capture_memory_summary",
+                         "consolidate_all_memories"}));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/linux_apps.hpp"
+#include "platform/linux/linux_launcher.hpp"
+#include "platform/linux/linux_power.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
 
@@ -42,8 +45,10 @@ TEST(PlatformBundle, FakePlatformViewHoldsEveryTypedFake) {
     EXPECT_EQ(platform.process_runner, fakes.process_runner);
     EXPECT_EQ(platform.env, fakes.env);
     EXPECT_EQ(platform.clock, fakes.clock);
+    EXPECT_EQ(platform.apps, fakes.apps);
     EXPECT_EQ(platform.launcher, fakes.launcher);
     EXPECT_EQ(platform.power, fakes.power);
+    EXPECT_EQ(platform.volume, fakes.volume);
     EXPECT_EQ(platform.screen, fakes.screen);
     EXPECT_EQ(platform.ocr_factory, fakes.ocr);
     EXPECT_EQ(platform.speech, fakes.speech);
@@ -81,12 +86,14 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_EQ(platform.input != nullptr, desktop);
     EXPECT_EQ(platform.clipboard != nullptr, desktop);
     EXPECT_EQ(platform.screen != nullptr, desktop);
+    EXPECT_EQ(platform.volume != nullptr, desktop);
     if (std::getenv("DISPLAY") == nullptr) {
         EXPECT_FALSE(desktop);
     }
 
-    EXPECT_EQ(platform.launcher, nullptr);
-    EXPECT_EQ(platform.power, nullptr);
+    EXPECT_NE(dynamic_cast<LinuxApps*>(platform.apps.get()), nullptr);
+    EXPECT_NE(dynamic_cast<LinuxLauncher*>(platform.launcher.get()), nullptr);
+    EXPECT_NE(dynamic_cast<LinuxPower*>(platform.power.get()), nullptr);
     EXPECT_EQ(platform.ocr_factory, nullptr);
     EXPECT_EQ(platform.speech, nullptr);
     EXPECT_EQ(platform.sound_out, nullptr);

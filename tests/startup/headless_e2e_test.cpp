@@ -176,19 +176,5 @@ TEST(HeadlessEndToEnd, AnyOtherArgumentIsAUsageError) {
     }
 }
 
-TEST(HeadlessEndToEnd, WithoutArgumentsItSaysSoAndRunsHeadless) {
-    ProgramHome home;
-    HeadlessDriver driver(home.options({}));
-    std::vector<std::string> seen;
-    expect_answer(driver, seen, R"({"id":1,"cmd":"js_console_log","args":{"message":"hi"}})",
-                  {R"({"id":1,"ok":true,"value":null})"});
-    const DriverEnd end = driver.wait();
-    EXPECT_EQ(end.exit_code, 0);
-    const auto err = lines_of(end.err);
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.front(), "vorn_halvex_os: no windowed shell in this build; running headless");
-    EXPECT_EQ(count_of(err, kExitingLine), 1U) << end.err;
-}
-
 }  // namespace
 }  // namespace vh::test

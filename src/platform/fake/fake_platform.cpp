@@ -30,8 +30,10 @@ Platform FakePlatform::platform() const {
     view.window_system = desktop;
     view.input = desktop;
     view.clipboard = desktop;
+    view.apps = apps;
     view.launcher = launcher;
     view.power = power;
+    view.volume = volume;
     view.screen = screen;
     view.ocr_factory = ocr;
     view.speech = speech;
@@ -47,8 +49,10 @@ FakePlatform make_fake_platform() {
     fakes.env = std::make_shared<MapEnv>();
     fakes.process_runner = std::make_shared<ScriptedProcessRunner>();
     fakes.desktop = make_with_clock<FakeDesktop>(fakes.clock);
+    fakes.apps = std::make_shared<RecordingApps>();
     fakes.launcher = std::make_shared<FakeLauncher>();
     fakes.power = std::make_shared<FakePower>();
+    fakes.volume = std::make_shared<RecordingVolumeKeys>();
     fakes.screen = std::make_shared<FakeScreen>();
     fakes.ocr = std::make_shared<FakeOcr>();
     fakes.speech = std::make_shared<RecordingSpeech>();

@@ -14,8 +14,10 @@
 #include "platform/fake/fake_screen.hpp"
 #include "platform/fake/fake_secret_protector.hpp"
 #include "platform/fake/map_env.hpp"
+#include "platform/fake/recording_apps.hpp"
 #include "platform/fake/recording_sound_out.hpp"
 #include "platform/fake/recording_speech.hpp"
+#include "platform/fake/recording_volume_keys.hpp"
 #include "platform/fake/scripted_process_runner.hpp"
 #include "platform/platform.hpp"
 
@@ -26,8 +28,10 @@ struct FakePlatform {
     std::shared_ptr<MapEnv> env;
     std::shared_ptr<ScriptedProcessRunner> process_runner;
     std::shared_ptr<FakeDesktop> desktop;
+    std::shared_ptr<RecordingApps> apps;
     std::shared_ptr<FakeLauncher> launcher;
     std::shared_ptr<FakePower> power;
+    std::shared_ptr<RecordingVolumeKeys> volume;
     std::shared_ptr<FakeScreen> screen;
     std::shared_ptr<FakeOcr> ocr;
     std::shared_ptr<RecordingSpeech> speech;

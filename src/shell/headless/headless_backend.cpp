@@ -86,13 +86,19 @@ Result<void> HeadlessBackend::change_window(std::string_view label, Change chang
 }
 
 Result<void> HeadlessBackend::create_window(const WindowOptions& options) {
-    return with_model([&](WindowModel& model) { return model.create(options); });
+    return with_model([&](WindowModel& model) -> Result<void> {
+        if (script_.create_window_error) return err(*script_.create_window_error);
+        auto made = model.create(options);
+        if (made) window_calls_.push_back("create " + options.label);
+        return made;
+    });
 }
 
 Result<std::optional<MonitorInfo>> HeadlessBackend::current_monitor(std::string_view label) {
     return with_model([&](WindowModel& model) -> Result<std::optional<MonitorInfo>> {
         auto window = model.find(label);
         if (!window) return err(window.error());
+        if (script_.current_monitor) return *script_.current_monitor;
         return model.monitor();
     });
 }
@@ -106,6 +112,10 @@ Result<PhysicalPosition> HeadlessBackend::position(std::string_view label) {
 }
 
 Result<void> HeadlessBackend::set_inner_size(std::string_view label, PhysicalSize size) {
+    {
+        std::lock_guard lock(model_mutex_);
+        if (script_.set_inner_size_error) return err(*script_.set_inner_size_error);
+    }
     return change_window(label, [&](ModelWindow& w) { w.size = size; });
 }
 
@@ -118,21 +128,34 @@ Result<void> HeadlessBackend::set_ignore_cursor_events(std::string_view label, b
 }
 
 Result<void> HeadlessBackend::show(std::string_view label) {
-    return with_model([&](WindowModel& model) { return model.show(label); });
+    return with_model([&](WindowModel& model) {
+        auto done = model.show(label);
+        if (done) window_calls_.push_back("show " + std::string(label));
+        return done;
+    });
 }
 
 Result<void> HeadlessBackend::hide(std::string_view label) {
-    return with_model([&](WindowModel& model) { return model.hide(label); });
+    return with_model([&](WindowModel& model) {
+        auto done = model.hide(label);
+        if (done) window_calls_.push_back("hide " + std::string(label));
+        return done;
+    });
 }
 
 Result<void> HeadlessBackend::set_focus(std::string_view label) {
-    return with_model([&](WindowModel& model) { return model.set_focus(label); });
+    return with_model([&](WindowModel& model) {
+        auto done = model.set_focus(label);
+        if (done) window_calls_.push_back("set_focus " + std::string(label));
+        return done;
+    });
 }
 
 Result<void> HeadlessBackend::close(std::string_view label) {
     bool last = false;
     auto closed = with_model([&](WindowModel& model) {
         auto result = model.close(label);
+        if (result) window_calls_.push_back("close " + std::string(label));
         last = result && model.windows().empty();
         return result;
     });
@@ -145,7 +168,10 @@ Result<bool> HeadlessBackend::is_visible(std::string_view label) {
 }
 
 Result<std::string> HeadlessBackend::url(std::string_view label) {
-    return read_window<std::string>(label, [](const ModelWindow& w) { return w.url; });
+    return read_window<std::string>(label, [&](const ModelWindow& w) -> Result<std::string> {
+        if (script_.url_error) return err(*script_.url_error);
+        return w.url;
+    });
 }
 
 Result<int> HeadlessBackend::run(BackendHost& host) {
@@ -245,6 +271,16 @@ std::optional<std::thread::id> HeadlessBackend::last_window_call_thread() const 
 std::vector<ModelWindow> HeadlessBackend::model_windows() const {
     std::lock_guard lock(model_mutex_);
     return model_.windows();
+}
+
+void HeadlessBackend::script(ScriptedAnswers answers) {
+    std::lock_guard lock(model_mutex_);
+    script_ = std::move(answers);
+}
+
+std::vector<std::string> HeadlessBackend::window_calls() const {
+    std::lock_guard lock(model_mutex_);
+    return window_calls_;
 }
 
 BackendFactory headless_backend(HeadlessOptions options) {

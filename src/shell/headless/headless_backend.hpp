@@ -25,6 +25,7 @@
 #include "shell/backend.hpp"
 #include "shell/headless/line_writer.hpp"
 #include "shell/headless/loop_gate.hpp"
+#include "shell/headless/scripted_answers.hpp"
 #include "shell/headless/window_model.hpp"
 
 namespace vh::shell::headless {
@@ -79,6 +80,11 @@ public:
     std::optional<std::thread::id> last_window_call_thread() const;
     // A copy of the window model.
     std::vector<ModelWindow> model_windows() const;
+    // Replaces the scripted answers (all unset: the model answers everything).
+    void script(ScriptedAnswers answers);
+    // The window operations that change a window, in order: "create <label>", "show <label>",
+    // "hide <label>", "set_focus <label>", "close <label>".
+    std::vector<std::string> window_calls() const;
 
 private:
     // Runs op on the model under its lock and records the calling thread.
@@ -102,6 +108,8 @@ private:
     mutable std::mutex model_mutex_;
     WindowModel model_;
     std::optional<std::thread::id> last_call_thread_;
+    ScriptedAnswers script_;
+    std::vector<std::string> window_calls_;
 
     mutable std::mutex emits_mutex_;
     std::vector<EmittedEvent> emits_;

@@ -37,6 +37,7 @@ Result<void> WindowModel::create(const WindowOptions& options) {
                            centred(monitor_->y, monitor_->height, window.size.height)};
     }
     window.visible = options.visible;
+    window.options = options;
     windows_.push_back(window);
     if (options.visible && options.focused) take_focus(windows_.back());
     return ok();

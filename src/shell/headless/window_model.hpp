@@ -24,6 +24,8 @@ struct ModelWindow {
     bool visible = false;
     bool focused = false;
     bool ignore_cursor_events = false;
+    // The options the window was made with.
+    WindowOptions options;
 };
 
 class WindowModel {

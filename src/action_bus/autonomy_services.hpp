@@ -1,0 +1,39 @@
+#pragma once
+// The autonomy services the action handlers call (work sessions, the health snapshot, goal
+// planning, plan execution), as replaceable functions so tests can hand in fakes.
+// make_autonomy_services binds the program's own; as those services grow, only the binding
+// changes.
+
+#include <functional>
+#include <string>
+
+#include "core/result.hpp"
+#include "database/db.hpp"
+#include "intelligence/health_monitor.hpp"
+#include "intelligence/language_model.hpp"
+#include "planner/plan.hpp"
+#include "planner/planner_engine.hpp"
+#include "platform/platform.hpp"
+#include "shell/app_handle.hpp"
+
+namespace vh::action_bus {
+
+struct AutonomyServices {
+    // Reopens the newest work session; locks the store itself.
+    std::function<Result<std::string>(const database::SharedDatabase&)> continue_work;
+    // The health snapshot; the caller holds the store's lock.
+    std::function<intelligence::health_monitor::HealthReport(database::Database&)>
+        capture_health_metrics;
+    // A plan for the goal; needs no store.
+    std::function<planner::Plan(const intelligence::GroqSettings&, const std::string& goal)>
+        plan_goal;
+    // Makes the plan active and starts it in the background; returns at once.
+    std::function<void(planner::PlannerEngine&, planner::Plan, shell::AppHandle)> execute_plan;
+};
+
+// The program's services: WorkspaceEngine::continue_work, capture_health_metrics on the
+// platform's wall clock (the system clock when it has none), TaskPlanner::plan_goal_with and
+// PlannerEngine::execute_plan.
+AutonomyServices make_autonomy_services(const platform::Platform& platform);
+
+}  // namespace vh::action_bus

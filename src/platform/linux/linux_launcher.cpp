@@ -1,0 +1,74 @@
+#include "platform/linux/linux_launcher.hpp"
+
+#include <chrono>
+#include <filesystem>
+
+namespace vh::platform {
+namespace {
+
+// The file manager answers within moments; one that hangs must not hold the caller.
+constexpr Seconds kRevealTimeout{5.0};
+
+bool is_uri_safe(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+           byte == '~' || byte == '/';
+}
+
+Result<void> started(const Result<Pid>& pid) {
+    if (!pid) return err(pid.error());
+    return ok();
+}
+
+}  // namespace
+
+std::string file_uri(std::string_view absolute_path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : absolute_path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (is_uri_safe(byte)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0x0F];
+        }
+    }
+    return uri;
+}
+
+LinuxLauncher::LinuxLauncher(std::shared_ptr<ProcessRunner> runner, std::shared_ptr<Apps> apps,
+                             ProgramTable table)
+    : runner_(std::move(runner)), apps_(std::move(apps)), table_(std::move(table)) {}
+
+Result<void> LinuxLauncher::start_program(std::string_view name) {
+    return started(runner_->spawn_detached(ProcessSpec{.program = std::string(name)}));
+}
+
+Result<void> LinuxLauncher::open(std::string_view target) {
+    if (apps_ && find_program_row(table_, target) != nullptr) return apps_->start(target);
+    return xdg_open(std::string(target));
+}
+
+Result<void> LinuxLauncher::reveal(std::string_view path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    if (error) absolute = std::filesystem::path(path);
+    const ProcessSpec show{
+        .program = "dbus-send",
+        .args = {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
+                 "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                 "array:string:" + file_uri(absolute.string()), "string:"},
+        .timeout = kRevealTimeout};
+    const auto shown = runner_->run(show);
+    if (shown && shown->exit_code == 0) return ok();
+    return xdg_open(absolute.parent_path().string());
+}
+
+Result<void> LinuxLauncher::xdg_open(std::string target) {
+    return started(runner_->spawn_detached(
+        ProcessSpec{.program = "xdg-open", .args = {std::move(target)}}));
+}
+
+}  // namespace vh::platform

@@ -1,0 +1,203 @@
+#include "action_bus/planner_execution_handler.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "database/store_fixture.hpp"
+#include "rt/spawn.hpp"
+#include "support/diag_capture.hpp"
+#include "support/recording_app.hpp"
+
+namespace vh::action_bus {
+namespace {
+
+using planner::Plan;
+
+Plan one_step_plan(const std::string& goal) {
+    return Plan{goal, {{"Only", "the one step", "Pending", std::nullopt, std::nullopt}}};
+}
+
+// Fake autonomy services that record what the planner handler hands them.
+struct PlannerFakes {
+    std::vector<std::pair<intelligence::GroqSettings, std::string>> planned;
+    std::vector<Plan> executed;
+    std::function<void()> while_planning = [] {};
+    std::function<void(shell::AppHandle&)> while_executing = [](shell::AppHandle&) {};
+
+    AutonomyServices services() {
+        AutonomyServices autonomy;
+        autonomy.plan_goal = [this](const intelligence::GroqSettings& settings,
+                                    const std::string& goal) {
+            planned.emplace_back(settings, goal);
+            while_planning();
+            return one_step_plan(goal);
+        };
+        autonomy.execute_plan = [this](planner::PlannerEngine&, Plan plan, shell::AppHandle app) {
+            executed.push_back(std::move(plan));
+            while_executing(app);
+        };
+        return autonomy;
+    }
+};
+
+class PlannerHandlerTest : public ::testing::Test {
+protected:
+    HandlerResult run(const ActionRequest& request) {
+        return handler.execute(request, app.handle());
+    }
+
+    static ActionRequest plan_request(std::map<std::string, std::string> args,
+                                      std::string action_id = "execute_plan") {
+        return {ActionType::PlannerExecution, "planner", std::move(action_id), std::move(args),
+                {}, {}};
+    }
+
+    test::TestStore store;
+    database::SharedDatabase db = std::make_shared<Guarded<database::Database>>(store.open());
+    std::shared_ptr<planner::PlannerEngine> engine = std::make_shared<planner::PlannerEngine>();
+    test::RecordingApp app;
+    test::DiagCapture capture;
+    PlannerFakes fakes;
+    PlannerExecutionHandler handler{engine, db, fakes.services()};
+};
+
+TEST_F(PlannerHandlerTest, VerbAndGoalAreCheckedBeforeAnythingIsRead) {
+    struct Case {
+        ActionRequest request;
+        std::string error;
+    };
+    const Case cases[] = {
+        {plan_request({{"goal", "x"}}, "Execute_plan"), "Unsupported planner action: Execute_plan"},
+        {plan_request({{"goal", "x"}}, "execute_plan "),
+         "Unsupported planner action: execute_plan "},
+        {plan_request({}), "Missing goal argument"},
+        {plan_request({{"goal", ""}}), "Missing goal argument"},
+        {plan_request({{"Goal", "x"}}), "Missing goal argument"},
+    };
+    db->poison_for_test();  // not reached: the checks come first
+    for (const Case& c : cases) {
+        const auto result = run(c.request);
+        ASSERT_TRUE(result.is_ready());
+        EXPECT_EQ(result.response(), ActionResponse::failed(c.error));
+    }
+    EXPECT_TRUE(fakes.planned.empty());
+    EXPECT_TRUE(fakes.executed.empty());
+}
+
+TEST_F(PlannerHandlerTest, PlansWithTheStoredSettingsAndStartsThePlanWithTheAppHandle) {
+    {
+        auto locked = db->lock();
+        ASSERT_TRUE(locked);
+        ASSERT_TRUE((*locked)->set_setting("groq_api_key", "sk"));
+    }
+    fakes.while_executing = [](shell::AppHandle& handed) {
+        handed.emit("probe", OrderedJson{{"from", "execute_plan"}});
+    };
+    const auto result = run(plan_request({{"goal", "set up  a flutter project"}}));
+    ASSERT_TRUE(result.is_ready());
+    EXPECT_EQ(result.response(),
+              ActionResponse::succeeded(
+                  "Started executing plan for goal: set up  a flutter project"));
+
+    ASSERT_EQ(fakes.planned.size(), 1U);
+    EXPECT_EQ(fakes.planned[0].first.api_key, "sk");
+    EXPECT_EQ(fakes.planned[0].first.model, "llama-3.1-8b-instant");
+    EXPECT_EQ(fakes.planned[0].second, "set up  a flutter project");
+    EXPECT_EQ(fakes.executed, std::vector<Plan>{one_step_plan("set up  a flutter project")});
+    const auto emits = app.emits();
+    ASSERT_EQ(emits.size(), 1U);  // the handed handle reaches this application
+    EXPECT_EQ(emits[0].name, "probe");
+}
+
+TEST_F(PlannerHandlerTest, AnswersBeforeTheStartedPlanRuns) {
+    auto release = std::make_shared<std::latch>(1);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    fakes.while_executing = [release, finished](shell::AppHandle&) {
+        rt::spawn([release, finished] {
+            release->wait();
+            finished->store(true);
+        });
+    };
+    const auto result = run(plan_request({{"goal", "long plan"}}));
+    EXPECT_EQ(result.wait(),
+              ActionResponse::succeeded("Started executing plan for goal: long plan"));
+    EXPECT_FALSE(finished->load());
+    release->count_down();
+}
+
+TEST_F(PlannerHandlerTest, TheStoreIsFreeWhilePlanning) {
+    std::optional<bool> other_got_lock;
+    fakes.while_planning = [this, &other_got_lock] {
+        // A detached thread, so a lock held by the handler would only delay it, never hang.
+        auto taken = std::make_shared<std::promise<bool>>();
+        auto future = taken->get_future();
+        std::thread([store = db, taken] { taken->set_value(store->lock().has_value()); }).detach();
+        other_got_lock = future.wait_for(std::chrono::seconds(5)) == std::future_status::ready &&
+                         future.get();
+    };
+    EXPECT_TRUE(run(plan_request({{"goal", "g"}})).wait().success);
+    EXPECT_EQ(other_got_lock, true);
+}
+
+TEST_F(PlannerHandlerTest, APoisonedStorePlansNothing) {
+    db->poison_for_test();
+    EXPECT_EQ(run(plan_request({{"goal", "g"}})).wait(),
+              ActionResponse::failed("Failed to lock database"));
+    EXPECT_TRUE(fakes.planned.empty());
+    EXPECT_TRUE(fakes.executed.empty());
+}
+
+TEST_F(PlannerHandlerTest, AStopRequestedWhilePlanningStartsNothing) {
+    std::stop_source stop;
+    fakes.while_planning = [&stop] { stop.request_stop(); };
+    StopTokenScope scope(stop.get_token());
+    EXPECT_EQ(run(plan_request({{"goal", "g"}})).wait(),
+              ActionResponse::failed("Action cancelled"));
+    EXPECT_EQ(fakes.planned.size(), 1U);
+    EXPECT_TRUE(fakes.executed.empty());
+}
+
+TEST(PlannerHandler, TheProgramsServicesMakeTheGenericPlanActiveAndShowIt) {
+    test::TestStore store;
+    auto db = std::make_shared<Guarded<database::Database>>(store.open());
+    auto engine = std::make_shared<planner::PlannerEngine>();
+    test::RecordingApp app;
+    test::DiagCapture capture;
+    PlannerExecutionHandler handler(engine, db, make_autonomy_services(app.fakes.platform()));
+
+    const ActionRequest request{ActionType::PlannerExecution, "planner", "execute_plan",
+                                {{"goal", "g"}}, {}, {}};
+    EXPECT_EQ(handler.execute(request, app.handle()).wait(),
+              ActionResponse::succeeded("Started executing plan for goal: g"));
+    const auto active = engine->get_active_plan();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->goal, "g");
+    ASSERT_EQ(active->steps.size(), 3U);
+    EXPECT_EQ(active->steps[0].name, "Analyze Prerequisites");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (capture.err_lines().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(capture.err_lines(),
+              std::vector<std::string>{
+                  "PlannerEngine: Running plan steps is not available yet; the plan stays "
+                  "pending."});
+    const auto emits = app.emits();
+    ASSERT_EQ(emits.size(), 1U);
+    EXPECT_EQ(emits[0].name, "planner-update");
+    EXPECT_EQ(emits[0].payload, planner::to_json(*active));
+}
+
+}  // namespace
+}  // namespace vh::action_bus

@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "intelligence/code_analyzer.hpp"
+#include "intelligence/developer_engine.hpp"
+#include "platform/fake/map_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vh::intelligence {
+namespace {
+
+namespace fs = std::filesystem;
+using code_analyzer::search_codebase;
+using developer_engine::DeveloperEngine;
+
+// A project whose only searchable hits are lines 2 and 3 of src/main.rs; the same word sits in
+// a skipped folder, a file of another extension, an upper-case extension and a non-UTF-8 file.
+struct Project {
+    test::TempDir dir{"vh-code-search-"};
+
+    Project() {
+        dir.write("src/main.rs", "// entry\nfn Load_Config() {\n    load_config_inner();\r\n}\n");
+        dir.write("notes.md", "load_config\n");
+        dir.write("node_modules/x.js", "load_config();\n");
+        dir.write("build/y.rs", "load_config();\n");
+        dir.write("target/z.rs", "load_config();\n");
+        dir.write(".git/hooks.py", "load_config()\n");
+        dir.write("Main.RS", "load_config();\n");
+        dir.write("bad.rs", "load_config(); \xFF\xFE\n");
+    }
+
+    std::string root() const { return dir.path().string(); }
+};
+
+const std::vector<std::string> kMainHits = {"src/main.rs:2: fn Load_Config() {",
+                                            "src/main.rs:3: load_config_inner();"};
+
+TEST(CodeSearch, FindsLinesIgnoringCaseAndSkipsOtherFilesAndFolders) {
+    Project project;
+    for (const char* query : {"LOAD_CONFIG", "load_config", "Load_Config"}) {
+        EXPECT_EQ(search_codebase(project.root(), query), kMainHits) << query;
+    }
+    EXPECT_EQ(search_codebase(project.root(), "load_config_inner()"),
+              std::vector<std::string>{"src/main.rs:3: load_config_inner();"});
+    EXPECT_TRUE(search_codebase(project.root(), "no such text").empty());
+}
+
+TEST(CodeSearch, LowerCasesUnicodeOnBothSides) {
+    test::TempDir dir;
+    dir.write("a.py", "x = 1\nprint('\u00C4RGER \u00FCber \u0394\u03A3')\n");
+    EXPECT_EQ(search_codebase(dir.path().string(), "\u00E4rger \u00DCBER"),
+              std::vector<std::string>{"a.py:2: print('\u00C4RGER \u00FCber \u0394\u03A3')"});
+    EXPECT_EQ(search_codebase(dir.path().string(), "\u03B4").size(), 1U);
+    dir.write("b.css", "/* 5\u212A */\n");  // the Kelvin sign lower-cases to an ASCII k
+    EXPECT_EQ(search_codebase(dir.path().string(), "5K"),
+              std::vector<std::string>{"b.css:1: /* 5\u212A */"});
+}
+
+TEST(CodeSearch, StopsAtFiftyHitsInTheMiddleOfAFile) {
+    test::TempDir dir;
+    std::string lines;
+    for (int i = 1; i <= 60; ++i) lines += "  needle " + std::to_string(i) + "  \n";
+    dir.write("many.ts", lines);
+    const auto hits = search_codebase(dir.path().string(), "NEEDLE");
+    ASSERT_EQ(hits.size(), code_analyzer::kMaxSearchHits);
+    EXPECT_EQ(hits.front(), "many.ts:1: needle 1");
+    EXPECT_EQ(hits.back(), "many.ts:50: needle 50");
+}
+
+TEST(CodeSearch, NestedPathsUseSlashesAndEveryExtensionIsSearched) {
+    test::TempDir dir;
+    const char* extensions[] = {"rs", "dart", "js", "ts", "py", "json", "toml",
+                                "yaml", "xml", "html", "css"};
+    std::vector<std::string> expected;
+    for (const char* extension : extensions) {
+        const std::string leaf = std::string("a/b/file.") + extension;
+        dir.write(leaf, "marker\n");
+        expected.push_back(leaf + ":1: marker");
+    }
+    for (const char* other : {"a/file.txt", "a/file.yml", "a/file.jsx", "a/Makefile", "a/.rs"}) {
+        dir.write(other, "marker\n");
+    }
+    auto hits = search_codebase(dir.path().string(), "marker");
+    std::sort(hits.begin(), hits.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(hits, expected);
+}
+
+TEST(CodeSearch, AFolderLinkIsNotEnteredAndAFileLinkIsRead) {
+    Project project;
+    fs::create_directory_symlink(project.dir.path(), project.dir / "src" / "loop");
+    test::TempDir outside;
+    const auto target = outside.write("lib.rs", "pub fn load_config() {}\n");
+    fs::create_symlink(target, project.dir / "linked.rs");
+    auto hits = search_codebase(project.root(), "LOAD_CONFIG");
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"linked.rs:1: pub fn load_config() {}",
+                                              "src/main.rs:2: fn Load_Config() {",
+                                              "src/main.rs:3: load_config_inner();"}));
+}
+
+TEST(CodeSearch, AMissingOrUnreadableRootGivesNoHits) {
+    test::TempDir dir;
+    EXPECT_TRUE(search_codebase((dir / "missing").string(), "x").empty());
+    const auto file = dir.write("plain.rs", "x\n");
+    EXPECT_TRUE(search_codebase(file.string(), "x").empty());
+    EXPECT_TRUE(search_codebase("", "x").empty());
+}
+
+TEST(DeveloperEngine, SearchSymbolsCountsTheHitsOrNamesTheQueryThenTheRoot) {
+    Project project;
+    EXPECT_EQ(DeveloperEngine{}.search_symbols(project.root(), "LOAD_CONFIG"),
+              "Found 2 occurrence(s) of 'LOAD_CONFIG' in project structure:\n"
+              "src/main.rs:2: fn Load_Config() {\n"
+              "src/main.rs:3: load_config_inner();");
+    EXPECT_EQ(DeveloperEngine{}.search_symbols("/t/missing", "x"),
+              "No occurrences of 'x' found in codebase '/t/missing'.");
+}
+
+TEST(DeveloperEngine, ProjectFolderComesFromTheEnvironmentThenTheDataFolder) {
+    struct Case {
+        std::map<std::string, std::string, std::less<>> env;
+        std::optional<std::string> configured;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{{"VH_PROJECT_DIR", "/t/proj"}, {"LOCALAPPDATA", "/t/l"}}, "/t/proj", "/t/proj"},
+        {{{"VH_PROJECT_DIR", ""}, {"LOCALAPPDATA", "/t/l"}}, std::nullopt,
+         "/t/l/vorn_halvex_os"},
+        {{{"VH_PROJECT_DIR", "rel"}, {"LOCALAPPDATA", "/t/l"}}, std::nullopt,
+         "/t/l/vorn_halvex_os"},
+        {{{"HOME", "/t/h"}}, std::nullopt, "/t/h/.local/share/vorn_halvex_os"},
+        {{}, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const platform::fake::MapEnv env(c.env);
+        EXPECT_EQ(developer_engine::configured_project_folder(env), c.configured) << c.folder;
+        EXPECT_EQ(developer_engine::default_project_folder(env), c.folder);
+    }
+}
+
+}  // namespace
+}  // namespace vh::intelligence

@@ -1,0 +1,86 @@
+// The applications and volume-key fakes, and the volume keys over a synthetic-input backend.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_clock.hpp"
+#include "platform/fake/fake_desktop.hpp"
+#include "platform/fake/recording_apps.hpp"
+#include "platform/fake/recording_volume_keys.hpp"
+#include "platform/volume.hpp"
+
+namespace vh::platform::fake {
+namespace {
+
+TEST(RecordingApps, RecordsEveryCallAndAnswersFromItsScript) {
+    RecordingApps apps;
+    apps.script_running({true, false});
+    apps.set_kill_result(2);
+    std::vector<std::string> hooked;
+    apps.on_start([&hooked](std::string_view program) { hooked.emplace_back(program); });
+
+    ASSERT_TRUE(apps.start("chrome"));
+    EXPECT_TRUE(apps.is_running("chrome.exe"));
+    EXPECT_FALSE(apps.is_running("chrome.exe"));
+    EXPECT_FALSE(apps.is_running("chrome.exe"));  // the script is used up: the default
+    apps.set_running_default(true);
+    EXPECT_TRUE(apps.is_running("code.exe"));
+    EXPECT_EQ(apps.kill("Spotify.exe").value(), 2);
+    apps.fail_start("No such file or directory (os error 2)");
+    apps.set_kill_result(err("Operation not permitted (os error 1)"));
+    EXPECT_EQ(apps.start("notepad.exe").error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(apps.kill("x.exe").error(), "Operation not permitted (os error 1)");
+
+    using Kind = AppsCall::Kind;
+    EXPECT_EQ(apps.calls(), (std::vector<AppsCall>{{Kind::Start, "chrome"},
+                                                   {Kind::IsRunning, "chrome.exe"},
+                                                   {Kind::IsRunning, "chrome.exe"},
+                                                   {Kind::IsRunning, "chrome.exe"},
+                                                   {Kind::IsRunning, "code.exe"},
+                                                   {Kind::Kill, "Spotify.exe"},
+                                                   {Kind::Start, "notepad.exe"},
+                                                   {Kind::Kill, "x.exe"}}));
+    EXPECT_EQ(hooked, (std::vector<std::string>{"chrome", "notepad.exe"}));
+    EXPECT_EQ(apps.calls_of(Kind::Start), (std::vector<std::string>{"chrome", "notepad.exe"}));
+}
+
+TEST(RecordingVolumeKeys, RecordsEachKeyAndFailsWhenTold) {
+    RecordingVolumeKeys keys;
+    ASSERT_TRUE(keys.up());
+    ASSERT_TRUE(keys.down());
+    keys.fail("no display");
+    EXPECT_EQ(keys.mute().error(), "no display");
+    keys.fail(std::nullopt);
+    EXPECT_TRUE(keys.up());
+    EXPECT_EQ(keys.keys(), (std::vector<VolumeKey>{VolumeKey::Up, VolumeKey::Down,
+                                                   VolumeKey::Mute, VolumeKey::Up}));
+}
+
+TEST(InputVolumeKeys, PressesAndReleasesEachMediaKeyThroughTheInputBackend) {
+    FakeClock clock;
+    auto desktop = std::make_shared<FakeDesktop>(clock);
+    InputVolumeKeys keys(desktop);
+
+    struct Case {
+        Result<void> (InputVolumeKeys::*press)();
+        VirtualKey vk;
+    };
+    const Case cases[] = {{&InputVolumeKeys::up, vk::VolumeUp},
+                          {&InputVolumeKeys::down, vk::VolumeDown},
+                          {&InputVolumeKeys::mute, vk::VolumeMute}};
+    for (const auto& c : cases) {
+        desktop->clear_input_log();
+        ASSERT_TRUE((keys.*c.press)());
+        EXPECT_EQ(desktop->input_log(),
+                  (std::vector<InputEvent>{InputEvent::key_event(clock.steady_now(), c.vk, false),
+                                           InputEvent::key_event(clock.steady_now(), c.vk, true)}));
+    }
+    desktop->fail(FakeDesktop::Op::Key, "XTest is not available");
+    EXPECT_EQ(keys.up().error(), "XTest is not available");
+}
+
+}  // namespace
+}  // namespace vh::platform::fake
