@@ -2,7 +2,7 @@
 // printed form, the dispatch line to a null sink, the developer-log entries and events to an
 // application whose backend drops them, the history turn, and the three inserts (two
 // conversation rows and the execution record). Run over a temporary file store in WAL mode, as
-// the program opens it, and over an in-memory store for comparison.
+// the program opens it, with a disk sync at every commit, and over an in-memory store.
 // Target: under 200 µs median per dispatch with the file store.
 
 #include <benchmark/benchmark.h>
@@ -17,48 +17,13 @@
 #include "platform/fake/map_env.hpp"
 #include "platform/files.hpp"
 #include "shell/app_handle.hpp"
-#include "shell/backend.hpp"
 #include "bench_support.hpp"
+#include "dropping_backend.hpp"
 
 namespace {
 
 namespace ab = vh::action_bus;
 namespace sh = vh::shell;
-
-// A backend with no windows that drops every event, so the benchmark measures the bus and not a
-// growing record of emits.
-class DroppingBackend final : public sh::Backend {
-public:
-    bool is_loop_thread() const override { return true; }
-    bool has_ended() const override { return false; }
-    bool post(std::function<void()>) override { return false; }
-    void emit(const std::string&, const vh::OrderedJson& payload) override {
-        benchmark::DoNotOptimize(payload.size());
-    }
-    void request_exit(int) override {}
-    std::vector<std::string> window_labels() const override { return {}; }
-    vh::Result<void> create_window(const sh::WindowOptions&) override { return none(); }
-    vh::Result<std::optional<sh::MonitorInfo>> current_monitor(std::string_view) override {
-        return none();
-    }
-    vh::Result<sh::PhysicalSize> inner_size(std::string_view) override { return none(); }
-    vh::Result<sh::PhysicalPosition> position(std::string_view) override { return none(); }
-    vh::Result<void> set_inner_size(std::string_view, sh::PhysicalSize) override { return none(); }
-    vh::Result<void> set_position(std::string_view, sh::PhysicalPosition) override {
-        return none();
-    }
-    vh::Result<void> set_ignore_cursor_events(std::string_view, bool) override { return none(); }
-    vh::Result<void> show(std::string_view) override { return none(); }
-    vh::Result<void> hide(std::string_view) override { return none(); }
-    vh::Result<void> set_focus(std::string_view) override { return none(); }
-    vh::Result<void> close(std::string_view) override { return none(); }
-    vh::Result<bool> is_visible(std::string_view) override { return none(); }
-    vh::Result<std::string> url(std::string_view) override { return none(); }
-    vh::Result<int> run(sh::BackendHost&) override { return none(); }
-
-private:
-    static vh::Error none() { return vh::err("no windows in this benchmark"); }
-};
 
 class NoOpHandler final : public ab::ActionHandler {
 public:
@@ -89,7 +54,8 @@ void run_dispatches(benchmark::State& state, const std::string& path, const char
     {
         ab::ActionBus bus(shared, conversation);
         bus.register_handler(ab::ActionType::DesktopControl, std::make_shared<NoOpHandler>());
-        sh::AppHandle app(std::make_shared<DroppingBackend>(), vh::platform::Platform{}, {});
+        sh::AppHandle app(std::make_shared<vh::bench::DroppingBackend>(), vh::platform::Platform{},
+                          {});
         const ab::ActionRequest request{ab::ActionType::DesktopControl,
                                         "app",
                                         "launch_app",
@@ -116,9 +82,9 @@ void run_on_file(benchmark::State& state, const char* pragma) {
 // The store as the program opens it.
 void bm_dispatch_file(benchmark::State& state) { run_on_file(state, nullptr); }
 
-// The same file store without a sync at every commit, to show what the syncs cost.
-void bm_dispatch_file_sync_normal(benchmark::State& state) {
-    run_on_file(state, "PRAGMA synchronous = NORMAL");
+// The same file store with a sync at every commit, to show what the syncs cost.
+void bm_dispatch_file_sync_full(benchmark::State& state) {
+    run_on_file(state, "PRAGMA synchronous = FULL");
 }
 
 void bm_dispatch_memory(benchmark::State& state) { run_dispatches(state, ":memory:", nullptr); }
@@ -129,8 +95,8 @@ int main(int argc, char** argv) {
     return vh::bench::run_main(argc, argv, [] {
         for (auto* bench : {
                  benchmark::RegisterBenchmark("action_bus_dispatch/file", bm_dispatch_file),
-                 benchmark::RegisterBenchmark("action_bus_dispatch/file_sync_normal",
-                                              bm_dispatch_file_sync_normal),
+                 benchmark::RegisterBenchmark("action_bus_dispatch/file_sync_full",
+                                              bm_dispatch_file_sync_full),
                  benchmark::RegisterBenchmark("action_bus_dispatch/memory", bm_dispatch_memory)}) {
             bench->Unit(benchmark::kMicrosecond);
             if (!vh::bench::small_only()) bench->Repetitions(9)->ReportAggregatesOnly(true);

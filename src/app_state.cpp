@@ -147,6 +147,7 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->agent_activity = std::make_shared<Guarded<AgentActivity>>();
     state->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
         consciousness::PresenceState::Monitoring);
+    state->services = pipeline::make_program_services(state->db, services.models, options.platform);
     return state;
 }
 

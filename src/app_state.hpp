@@ -1,9 +1,9 @@
 #pragma once
-// The shared state of the running assistant: eleven handles, made once at start-up and kept
-// by the shell as managed state until the process ends. Every command, background task and the
-// voice pipeline reach the shared subsystems through it. The store, the conversation context,
-// the planner, the plug-in manager and the screen-context engine are the same objects that the
-// action handlers and the intelligence core hold.
+// The shared state of the running assistant: eleven handles and the command services, made
+// once at start-up and kept by the shell as managed state until the process ends. Every
+// command, background task and the voice pipeline reach the shared subsystems through it. The
+// store, the conversation context, the planner, the plug-in manager and the screen-context
+// engine are the same objects that the action handlers and the intelligence core hold.
 
 #include <map>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "core/result.hpp"
 #include "database/db.hpp"
 #include "intelligence/intelligence_core.hpp"
+#include "pipeline/command_services.hpp"
 #include "planner/planner_engine.hpp"
 #include "platform/platform.hpp"
 #include "plugin.hpp"
@@ -41,6 +42,8 @@ struct AppState {
     std::shared_ptr<::vh::intelligence::IntelligenceCore> intelligence_core;
     std::shared_ptr<Guarded<AgentActivity>> agent_activity;
     std::shared_ptr<Guarded<::vh::consciousness::PresenceState>> presence;
+    // What the command pipeline calls besides the handles above; tests swap in fakes.
+    std::shared_ptr<::vh::pipeline::CommandServices> services;
 };
 
 // Which action handlers the bus gets: all seven, or the console program's three

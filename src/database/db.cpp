@@ -15,6 +15,16 @@ constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 constexpr int kBusyTimeoutMs = 5000;
 
+// Asks for WAL and tells whether the connection got it.
+bool journal_is_wal(Database& db) {
+    auto stmt = db.prepare("PRAGMA journal_mode = WAL");
+    if (!stmt) return false;
+    auto row = stmt->step();
+    if (!row || !*row) return false;
+    auto mode = stmt->read_text(0);
+    return mode && *mode == "wal";
+}
+
 }  // namespace
 
 Database::Database(sqlite3* db, std::shared_ptr<platform::SecretProtector> protector)
@@ -24,7 +34,8 @@ Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       cache_(std::move(other.cache_)),
       protector_(std::move(other.protector_)),
-      transaction_depth_(std::exchange(other.transaction_depth_, 0)) {}
+      transaction_depth_(std::exchange(other.transaction_depth_, 0)),
+      statements_run_(std::move(other.statements_run_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -33,6 +44,7 @@ Database& Database::operator=(Database&& other) noexcept {
         cache_ = std::move(other.cache_);
         protector_ = std::move(other.protector_);
         transaction_depth_ = std::exchange(other.transaction_depth_, 0);
+        statements_run_ = std::move(other.statements_run_);
     }
     return *this;
 }
@@ -70,7 +82,12 @@ Result<Database> Database::open(std::string_view path, OpenOptions options) {
     if (auto on = db.execute("PRAGMA foreign_keys = ON"); !on) return err(on.error());
     // WAL lets the private voice-settings connection read while the shared one writes. Where the
     // file system cannot do WAL the store simply stays in rollback-journal mode.
-    (void)db.execute("PRAGMA journal_mode = WAL");
+    if (journal_is_wal(db)) {
+        // In WAL mode NORMAL never corrupts the file; a power cut may only lose the newest
+        // commits. It spares every commit its wait for the disk. The rollback journal keeps the
+        // default, under which NORMAL could corrupt.
+        (void)db.execute("PRAGMA synchronous = NORMAL");
+    }
 
     if (auto schema = initialize_schema(db, *options.env); !schema) return err(schema.error());
     return db;
@@ -89,5 +106,19 @@ std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 std::int64_t Database::total_changes() const { return sqlite3_total_changes64(db_); }
 
 std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+void Database::count_statements() {
+    if (statements_run_) return;
+    statements_run_ = std::make_unique<std::uint64_t>(0);
+    sqlite3_trace_v2(
+        db_, SQLITE_TRACE_STMT,
+        [](unsigned, void* counter, void*, void*) {
+            ++*static_cast<std::uint64_t*>(counter);
+            return 0;
+        },
+        statements_run_.get());
+}
+
+std::uint64_t Database::statements_run() const { return statements_run_ ? *statements_run_ : 0; }
 
 }  // namespace vh::database

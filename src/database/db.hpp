@@ -64,6 +64,10 @@ public:
     std::int64_t changes() const;
     std::int64_t total_changes() const;
     std::int64_t last_insert_rowid() const;
+    // Counts the statements this connection runs from now on (a measuring aid); the count of
+    // runs begun, triggers included, since the first call.
+    void count_statements();
+    std::uint64_t statements_run() const;
     platform::SecretProtector& secret_protector() const { return *protector_; }
 
     // ------------------------------------------------------------ settings and preferences
@@ -196,6 +200,8 @@ private:
     std::unique_ptr<StatementCache> cache_;
     std::shared_ptr<platform::SecretProtector> protector_;
     int transaction_depth_ = 0;
+    // Set by count_statements; its address is handed to SQLite, so it lives on the heap.
+    std::unique_ptr<std::uint64_t> statements_run_;
 };
 
 // The program's one shared store (AppState::db).

@@ -132,12 +132,18 @@ Result<void> store_turn_items(database::Database& db, const Json& items) {
 
 MemoryEngineContext context_of(const shell::AppHandle& app) {
     MemoryEngineContext context;
-    if (auto state = app.state<app_state::AppState>()) context.db = state->db;
+    context.runtime = &rt::runtime();
+    const auto state = app.state<app_state::AppState>();
+    if (state) context.db = state->db;
+    // The model the command pipeline uses, so both reach the same service.
+    if (state && state->services && state->services->language_models) {
+        context.models = state->services->language_models;
+        return context;
+    }
     // The client reads the environment only without a key, and the engine never asks then.
     std::shared_ptr<const platform::Env> env = app.platform().env;
     if (!env) env = std::make_shared<platform::ProcessEnv>();
     context.models = make_groq_factory(std::move(env), app.platform().http_client);
-    context.runtime = &rt::runtime();
     return context;
 }
 

@@ -11,6 +11,7 @@
 #include "ipc/settings_commands.hpp"
 #include "ipc/speech_commands.hpp"
 #include "overlay_manager.hpp"
+#include "pipeline/typed_entry.hpp"
 
 namespace vh::ipc {
 
@@ -72,6 +73,7 @@ CommandRegistry make_command_registry() {
          intelligence::memory_engine::capture_memory_summary},
         {"consolidate_all_memories", CommandKind::Async,
          intelligence::memory_engine::consolidate_all_memories},
+        {"process_intent", CommandKind::Async, pipeline::process_intent_command},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {

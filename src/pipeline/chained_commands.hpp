@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "intelligence/command_registry.hpp"
+#include "pipeline/command_result.hpp"
+#include "resolved_command.hpp"
+#include "shell/app_handle.hpp"
+
+namespace vh::app_state {
+struct AppState;
+}
 
 namespace vh::pipeline {
 
@@ -21,5 +28,18 @@ namespace vh::pipeline {
 std::vector<std::string> split_chained_commands(
     std::string_view text, const intelligence::Vocabulary& vocabulary,
     std::span<const intelligence::CommandDefinition> plugin_defs);
+
+// One part of a chain: resolved and dispatched like a single command, but straight on the bus
+// (no arbitration), without a context update, usage record or agent goal. An unmatched part is
+// answered by "Local Memory: I found this in my memory: {}" or the language model with the bare
+// rendered part as prompt; a failure without a text is "Action failed".
+CommandResult dispatch_single_intent(const conversation_context::ResolvedCommand& part,
+                                     app_state::AppState& state, const shell::AppHandle& app);
+
+// Runs the parts one after the other, printing "execute_resolved_command: Running chained
+// command {i}/{n}: '{part}'" before each. The replies joined by ". ", the lowest confidence, the
+// summed latencies; a success only when every part succeeded.
+CommandResult run_chain(const std::vector<conversation_context::ResolvedCommand>& parts,
+                        app_state::AppState& state, const shell::AppHandle& app);
 
 }  // namespace vh::pipeline

@@ -1,7 +1,8 @@
 #pragma once
 // Speech output. Until the speech worker exists nothing is spoken: each call is only recorded
-// (see recorder()) and the speaker is never busy.
+// (see recorder()) and the speaker is never busy unless a test scripts is_speaking().
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ Result<void> resume();
 
 // True while a sentence is being spoken.
 bool is_speaking();
+
+// For tests: is_speaking() answers with this from now on; an empty function restores "never
+// speaking". Process-wide.
+void script_is_speaking(std::function<bool()> answer);
 
 // What was asked of the speech output so far, process-wide.
 struct Recorder {

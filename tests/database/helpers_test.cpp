@@ -107,6 +107,26 @@ TEST(Transaction, CommittedInnerGuardFollowsTheOuterOutcome) {
 
 // ------------------------------------------------------------------ column readers
 
+TEST(StatementCount, CountsRunsOnlyOnceEnabledAndFollowsAMove) {
+    test::TestStore store;
+    auto db = store.open();
+    ASSERT_TRUE(db.set_setting("before", "counting"));
+    EXPECT_EQ(db.statements_run(), 0U);
+
+    db.count_statements();
+    ASSERT_TRUE(db.execute("CREATE TABLE counted (x INTEGER)"));
+    for (int i = 0; i < 3; ++i) {
+        auto insert = db.prepare("INSERT INTO counted (x) VALUES (?1)");
+        ASSERT_TRUE(insert);
+        ASSERT_TRUE(insert->bind_i64(1, i).run());
+    }
+    EXPECT_EQ(db.statements_run(), 4U);
+
+    Database moved = std::move(db);
+    ASSERT_TRUE(moved.execute("DELETE FROM counted"));
+    EXPECT_EQ(moved.statements_run(), 5U);
+}
+
 TEST(StatementReaders, StrictReadersNameTheColumnAndBothTypes) {
     test::TestStore store;
     auto db = store.open();

@@ -244,7 +244,7 @@ TEST(DatabaseSchema, HasTheUniquePatternIndexAndTheMetricsIndex) {
               (std::vector<std::string>{"metric_name", "value_ms"}));
 }
 
-TEST(DatabaseSchema, ConnectionEnforcesForeignKeysAndUsesWal) {
+TEST(DatabaseSchema, ConnectionEnforcesForeignKeysAndUsesWalWithoutDiskWaits) {
     TestStore store;
     auto db = store.open();
     auto fk = db.prepare("PRAGMA foreign_keys");
@@ -256,6 +256,12 @@ TEST(DatabaseSchema, ConnectionEnforcesForeignKeysAndUsesWal) {
     ASSERT_TRUE(mode);
     ASSERT_TRUE(mode->step().value_or(false));
     EXPECT_EQ(mode->read_text(0).value_or(""), "wal");
+
+    // Under WAL, commits do not wait for the disk (1 is NORMAL, 2 the default FULL).
+    auto sync = db.prepare("PRAGMA synchronous");
+    ASSERT_TRUE(sync);
+    ASSERT_TRUE(sync->step().value_or(false));
+    EXPECT_EQ(sync->read_i64(0).value_or(-1), 1);
 }
 
 // ------------------------------------------------------------------ seeding and reopening

@@ -11,6 +11,7 @@
 
 #include "core/json.hpp"
 #include "support/headless_driver.hpp"
+#include "support/program_home.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::test {
@@ -28,25 +29,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::size_t count_of(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
-
-// A data folder of its own: LOCALAPPDATA and HOME in a temporary folder, the fake desktop,
-// and no monitor override unless a test sets one.
-struct ProgramHome {
-    TempDir home;
-
-    std::string local() const { return (home / "local").string(); }
-
-    DriverOptions options(std::vector<std::string> args = {"--headless"}) const {
-        DriverOptions options;
-        options.args = std::move(args);
-        options.env = {{"LOCALAPPDATA", local()},
-                       {"HOME", home.path().string()},
-                       {"XDG_DATA_HOME", std::nullopt},
-                       {"VH_FAKE_DESKTOP", "1"},
-                       {"VH_HEADLESS_MONITOR", std::nullopt}};
-        return options;
-    }
-};
 
 // Sends the request and reads as many lines as are expected; each must match exactly.
 void expect_answer(HeadlessDriver& driver, std::vector<std::string>& seen,

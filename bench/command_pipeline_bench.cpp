@@ -1,0 +1,281 @@
+// A typed command from its text to its reply, in-process: process_intent over the program's own
+// state (the real intent engine, handlers, arbitrator and store) with the desktop, processes
+// and clock faked, speech never speaking and a language model that answers at once. The store
+// is a file in tmpfs or on disk. Reported: the latency percentiles of the corpus, commands per
+// second with one and with four submitters, SQLite statements per command, and the thread count
+// after a long run. The command arbitrator's own overhead is measured apart, keyless, keyed and
+// with eight threads on one key.
+// Target: p95 under 20 ms per command, the model excluded.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "app_state.hpp"
+#include "bench_support.hpp"
+#include "command_arbitrator.hpp"
+#include "diag/diag.hpp"
+#include "dropping_backend.hpp"
+#include "intelligence/language_model.hpp"
+#include "pipeline/resolved_command_pipeline.hpp"
+#include "pipeline/typed_entry.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "shell/app_handle.hpp"
+
+namespace {
+
+namespace ab = vh::action_bus;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::array<std::string_view, 6> kCorpus = {
+    "open notepad",
+    "volume up",
+    "go to example.com",
+    "remember the boiler check is on friday",
+    "what is the capital of peru",
+    "open chrome and then open notepad",
+};
+
+// Answers every prompt at once, so the figures leave the model out: the memory engine's
+// requests for a JSON array with an empty one, every other prompt with a sentence.
+class InstantModel final : public vh::intelligence::LanguageModel {
+public:
+    vh::Result<std::string> query(std::string_view prompt) override {
+        if (prompt.find("JSON array") != std::string_view::npos) return std::string("[]");
+        return std::string("Lima is the capital of Peru.");
+    }
+};
+
+class InstantModels final : public vh::intelligence::LanguageModelFactory {
+public:
+    std::unique_ptr<vh::intelligence::LanguageModel> create(
+        const vh::intelligence::GroqSettings&) const override {
+        return std::make_unique<InstantModel>();
+    }
+};
+
+enum class Store { Tmpfs, Disk };
+
+// A private folder under `base`, removed with the object.
+struct ScratchDir {
+    std::filesystem::path path;
+    explicit ScratchDir(const std::filesystem::path& base) {
+        std::string pattern = (base / "vh-bench-pipeline-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+// The program's state on a fake desktop, with a stored key and the instant model.
+struct Assistant {
+    ScratchDir dir;
+    vh::platform::fake::FakePlatform fakes = vh::platform::fake::make_fake_platform();
+    std::shared_ptr<vh::app_state::AppState> state;
+    std::unique_ptr<vh::shell::AppHandle> app;
+    std::string error;
+
+    explicit Assistant(Store store)
+        : dir(store == Store::Tmpfs ? std::filesystem::path("/dev/shm")
+                                    : std::filesystem::temp_directory_path()) {
+        if (dir.path.empty()) {
+            error = "no scratch folder";
+            return;
+        }
+        vh::app_state::AppStateOptions options;
+        options.database_path = (dir.path / "vorn_halvex_os.db").string();
+        options.platform = fakes.platform();
+        auto built = vh::app_state::build_app_state(options);
+        if (!built) {
+            error = built.error();
+            return;
+        }
+        state = *built;
+        // Every started program shows up in the process table, so launches verify at once.
+        fakes.apps->set_running_default(true);
+        state->services->language_models = std::make_shared<InstantModels>();
+        if (auto db = state->db->lock()) {
+            (void)(*db)->set_setting("groq_api_key", "gsk-bench");
+            (*db)->count_statements();
+        }
+        app = std::make_unique<vh::shell::AppHandle>(
+            std::make_shared<vh::bench::DroppingBackend>(), fakes.platform(),
+            vh::shell::ManagedStates{{typeid(vh::app_state::AppState), state}});
+    }
+
+    std::string run(std::string_view text) {
+        return vh::pipeline::process_intent(text, *state, *app);
+    }
+
+    std::uint64_t statements() {
+        auto db = state->db->lock();
+        return db ? (*db)->statements_run() : 0;
+    }
+};
+
+// One assistant per store, shared by the threads of a run and made on first use.
+Assistant& assistant(Store store) {
+    static std::mutex made;
+    static std::array<std::unique_ptr<Assistant>, 2> assistants;
+    std::lock_guard lock(made);
+    auto& slot = assistants[static_cast<std::size_t>(store)];
+    if (!slot) {
+        slot = std::make_unique<Assistant>(store);
+        // The replies of the corpus, once, so the figures can be read against them.
+        if (slot->error.empty()) {
+            std::vector<std::string> replies;
+            const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
+            for (std::string_view text : kCorpus) replies.push_back(slot->run(text));
+            vh::pipeline::wait_for_reply_threads();
+            vh::diag::set_sink(previous);
+            for (std::size_t i = 0; i < kCorpus.size(); ++i) {
+                vh::diag::err("command_pipeline_bench: '" + std::string(kCorpus[i]) + "' -> '" +
+                              replies[i] + "'");
+            }
+        }
+    }
+    return *slot;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+std::int64_t thread_count() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Threads:")) return std::stoll(line.substr(8));
+    }
+    return -1;
+}
+
+// Typed text -> reply over the corpus; state.range(0) selects the store. With several threads,
+// each submits its own share of commands at once.
+void bm_typed_command(benchmark::State& state) {
+    const auto store = static_cast<Store>(state.range(0));
+    Assistant& subject = assistant(store);
+    if (!subject.error.empty()) {
+        state.SkipWithError(subject.error.c_str());
+        return;
+    }
+    const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
+    std::vector<double> latencies_ms;
+    const std::uint64_t statements_before = subject.statements();
+    std::size_t next = static_cast<std::size_t>(state.thread_index());
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        std::string reply = subject.run(kCorpus[next++ % kCorpus.size()]);
+        latencies_ms.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        benchmark::DoNotOptimize(reply.data());
+    }
+    vh::pipeline::wait_for_reply_threads();
+    vh::diag::set_sink(previous);
+
+    using benchmark::Counter;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p50_ms"] = Counter(percentile(latencies_ms, 0.50), Counter::kAvgThreads);
+    state.counters["p95_ms"] = Counter(percentile(latencies_ms, 0.95), Counter::kAvgThreads);
+    state.counters["p99_ms"] = Counter(percentile(latencies_ms, 0.99), Counter::kAvgThreads);
+    if (state.threads() == 1 && state.iterations() > 0) {
+        // Background memory extraction also writes, so this is an upper bound per command.
+        state.counters["statements_per_cmd"] =
+            static_cast<double>(subject.statements() - statements_before) /
+            static_cast<double>(state.iterations());
+    }
+}
+
+// The thread count before and after a long run of commands, once every reply thread ended.
+void bm_thread_growth(benchmark::State& state) {
+    Assistant& subject = assistant(Store::Tmpfs);
+    if (!subject.error.empty()) {
+        state.SkipWithError(subject.error.c_str());
+        return;
+    }
+    const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
+    const std::int64_t before = thread_count();
+    for (auto _ : state) {
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+            benchmark::DoNotOptimize(
+                subject.run(kCorpus[static_cast<std::size_t>(i) % kCorpus.size()]));
+        }
+        vh::pipeline::wait_for_reply_threads();
+    }
+    vh::diag::set_sink(previous);
+    state.counters["threads_before"] = static_cast<double>(before);
+    state.counters["threads_after"] = static_cast<double>(thread_count());
+}
+
+// The arbitrator around an executor that answers at once: state.range(0) 0 for a keyless
+// request, 1 for a keyed one; run with 8 threads, every thread contends for one key.
+void bm_arbitrator(benchmark::State& state) {
+    static vh::CommandArbitrator arbitrator;
+    const ab::ActionRequest keyless{ab::ActionType::GroqReasoning, "llm", "query", {}, {}, {}};
+    const ab::ActionRequest keyed{
+        ab::ActionType::DesktopControl, "app", "launch_app", {{"app_name", "chrome"}}, {}, {}};
+    const ab::ActionRequest& request = state.range(0) == 0 ? keyless : keyed;
+    const vh::CommandExecutor executor = [](ab::ActionRequest, std::stop_token) {
+        return ab::ActionResponse::succeeded("done");
+    };
+    const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
+    for (auto _ : state) {
+        auto response = arbitrator.arbitrate_and_execute_with(request, executor);
+        benchmark::DoNotOptimize(response.success);
+    }
+    vh::diag::set_sink(previous);
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return vh::bench::run_main(argc, argv, [] {
+        const bool small = vh::bench::small_only();
+        for (const Store store : {Store::Tmpfs, Store::Disk}) {
+            const std::string name = store == Store::Tmpfs ? "tmpfs" : "disk";
+            for (const int threads : {1, 4}) {
+                auto* bench = benchmark::RegisterBenchmark(
+                    ("command_pipeline/" + name).c_str(), bm_typed_command);
+                bench->Arg(static_cast<int>(store))->Threads(threads)->UseRealTime();
+                bench->Unit(benchmark::kMillisecond);
+                if (small) bench->Iterations(static_cast<benchmark::IterationCount>(kCorpus.size()));
+            }
+        }
+        benchmark::RegisterBenchmark("command_pipeline/thread_growth", bm_thread_growth)
+            ->Arg(small ? 20 : 1000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        for (const int threads : {1, 8}) {
+            benchmark::RegisterBenchmark("arbitrator/keyless", bm_arbitrator)
+                ->Arg(0)
+                ->Threads(threads)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("arbitrator/keyed", bm_arbitrator)
+                ->Arg(1)
+                ->Threads(threads)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    });
+}

@@ -1,0 +1,74 @@
+#include "control/emergency_stop.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app_state.hpp"
+#include "command_arbitrator.hpp"
+#include "control/task_cancellation.hpp"
+#include "control/task_manager.hpp"
+#include "diag/diag.hpp"
+#include "text/unicode.hpp"
+#include "voice/tts.hpp"
+
+namespace vh::control {
+
+bool is_emergency_command(std::string_view text) {
+    static constexpr std::array<std::string_view, 4> kPhrases = {
+        "stop everything", "emergency stop", "abort", "shut it down"};
+    const std::string form = text::trim(text::to_lower(text));
+    for (std::string_view phrase : kPhrases) {
+        if (form.find(phrase) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* state,
+                            TaskManager& tasks, CommandArbitrator& arbitrator) {
+    diag::out("EmergencyStop: Triggered Emergency Stop!");
+    voice::tts::stop();
+    diag::out("EmergencyStop: Purged Speech synthesis queue.");
+    if (state != nullptr) {
+        if (state->planner) state->planner->cancel_plan();
+        diag::out("EmergencyStop: Cancelled planner engine.");
+        if (state->voice_state) {
+            if (auto voice = state->voice_state->lock()) **voice = voice::VoiceState::Idle;
+        }
+    }
+
+    std::vector<std::string> active;
+    for (const TaskSnapshot& snapshot : tasks.get_task_snapshots()) {
+        if (snapshot.status == "Running" || snapshot.status == "Paused") {
+            active.push_back(snapshot.id);
+        }
+    }
+    for (const std::string& id : active) {
+        diag::out("EmergencyStop: Cancelling and rolling back active task '" + id + "'");
+        tasks.update_status(id, TaskStatus::Cancelled);
+        if (auto rolled_back = rollback_task(tasks, id); !rolled_back) {
+            diag::err("EmergencyStop error rolling back task '" + id + "': " +
+                      rolled_back.error());
+        }
+    }
+
+    arbitrator.clear_all();
+
+    OrderedJson voice_event = OrderedJson::object();
+    voice_event["state"] = "idle";
+    voice_event["transcript"] = "";
+    voice_event["message"] = "Emergency Stop Triggered. Swarms and TTS halted.";
+    app.emit("voice-state-change", voice_event);
+    OrderedJson dialogue = OrderedJson::object();
+    dialogue["sender"] = "Vorn";
+    dialogue["message"] = "Acknowledged. Emergency stop triggered. Halted all active tasks.";
+    app.emit("dialogue-event", dialogue);
+
+    (void)voice::tts::speak("Emergency stop acknowledged. All operations halted.");
+}
+
+void ProgramEmergencyStop::trigger(const shell::AppHandle& app, app_state::AppState& state) {
+    trigger_emergency_stop(app, &state, *state.services->task_manager, ARBITRATOR());
+}
+
+}  // namespace vh::control

@@ -1,0 +1,197 @@
+#include "control/task_manager.hpp"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "core/never_destroyed.hpp"
+#include "diag/diag.hpp"
+
+namespace vh::control {
+namespace {
+
+constexpr std::array<std::string_view, 6> kStatusNames = {"Running",   "Paused", "Queued",
+                                                          "Completed", "Failed", "Cancelled"};
+constexpr std::array<std::string_view, 5> kPriorityNames = {"P0", "P1", "P2", "P3", "P4"};
+
+bool is_active(TaskStatus status) {
+    return status == TaskStatus::Running || status == TaskStatus::Paused;
+}
+
+std::uint64_t whole_seconds(std::chrono::steady_clock::duration elapsed) {
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
+}
+
+}  // namespace
+
+std::string_view task_status_name(TaskStatus status) {
+    return kStatusNames[static_cast<std::size_t>(status)];
+}
+
+std::string_view priority_name(Priority priority) {
+    return kPriorityNames[static_cast<std::size_t>(priority)];
+}
+
+TaskManager::TaskManager(Clock now) : now_(std::move(now)) {
+    if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
+}
+
+TaskManager::Task* TaskManager::find(std::string_view id) {
+    for (Task& task : tasks_) {
+        if (task.id == id) return &task;
+    }
+    return nullptr;
+}
+
+const TaskManager::Task* TaskManager::find(std::string_view id) const {
+    for (const Task& task : tasks_) {
+        if (task.id == id) return &task;
+    }
+    return nullptr;
+}
+
+void TaskManager::register_task(std::string_view id, std::string_view description,
+                                Priority priority, std::uint64_t total_steps) {
+    Task task;
+    task.id = std::string(id);
+    task.description = std::string(description);
+    task.priority = priority;
+    task.started_at = now_();
+    task.total_steps = total_steps;
+    std::vector<RollbackAction> dropped;  // destroyed after the lock is released
+    {
+        std::lock_guard lock(mutex_);
+        if (Task* existing = find(id)) {
+            dropped = std::exchange(existing->rollback_actions, {});
+            *existing = std::move(task);
+        } else {
+            tasks_.push_back(std::move(task));
+        }
+    }
+    diag::out("TaskManager: Task '" + std::string(id) + "' registered successfully with priority " +
+              std::string(priority_name(priority)));
+}
+
+void TaskManager::update_status(std::string_view id, TaskStatus status) {
+    {
+        std::lock_guard lock(mutex_);
+        Task* task = find(id);
+        if (task == nullptr) return;
+        task->status = status;
+    }
+    diag::out("TaskManager: Task '" + std::string(id) + "' status updated to " +
+              std::string(task_status_name(status)));
+}
+
+Result<void> TaskManager::pause_task(std::string_view id) {
+    return move_status(id, TaskStatus::Running, TaskStatus::Paused, "running", "paused");
+}
+
+Result<void> TaskManager::resume_task(std::string_view id) {
+    return move_status(id, TaskStatus::Paused, TaskStatus::Running, "paused", "resumed");
+}
+
+Result<void> TaskManager::move_status(std::string_view id, TaskStatus from, TaskStatus to,
+                                      std::string_view from_word, std::string_view done_word) {
+    {
+        std::lock_guard lock(mutex_);
+        Task* task = find(id);
+        if (task == nullptr) return err("Task not found");
+        if (task->status != from) {
+            return err("Task is not " + std::string(from_word) + " (current state: " +
+                       std::string(task_status_name(task->status)) + ")");
+        }
+        task->status = to;
+    }
+    diag::out("TaskManager: Task '" + std::string(id) + "' " + std::string(done_word) + ".");
+    return ok();
+}
+
+void TaskManager::update_progress(std::string_view id, std::uint64_t current,
+                                  std::uint64_t total) {
+    const auto now = now_();
+    std::lock_guard lock(mutex_);
+    Task* task = find(id);
+    if (task == nullptr) return;
+    task->current_step = current;
+    task->total_steps = total;
+    if (current == 0 || current >= total) return;
+    const double elapsed = static_cast<double>(whole_seconds(now - task->started_at));
+    const double estimate =
+        std::round(static_cast<double>(total - current) * (elapsed / static_cast<double>(current)));
+    constexpr double kMax = static_cast<double>(std::numeric_limits<std::uint64_t>::max());
+    task->estimated_remaining_secs =
+        estimate <= 0 ? 0
+                      : (estimate >= kMax ? std::numeric_limits<std::uint64_t>::max()
+                                          : static_cast<std::uint64_t>(estimate));
+}
+
+bool TaskManager::is_cancelled(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    const Task* task = find(id);
+    return task != nullptr && task->status == TaskStatus::Cancelled;
+}
+
+std::optional<std::string> TaskManager::get_active_task_id() const {
+    std::lock_guard lock(mutex_);
+    for (const Task& task : tasks_) {
+        if (is_active(task.status)) return task.id;
+    }
+    return std::nullopt;
+}
+
+std::vector<TaskSnapshot> TaskManager::get_task_snapshots() const {
+    const auto now = now_();
+    std::lock_guard lock(mutex_);
+    std::vector<TaskSnapshot> snapshots;
+    snapshots.reserve(tasks_.size());
+    for (const Task& task : tasks_) {
+        snapshots.push_back({task.id, task.description, std::string(task_status_name(task.status)),
+                             std::string(priority_name(task.priority)), task.current_step,
+                             task.total_steps, whole_seconds(now - task.started_at),
+                             task.estimated_remaining_secs, task.affected_files});
+    }
+    return snapshots;
+}
+
+std::string TaskManager::get_running_task_summary() const {
+    std::lock_guard lock(mutex_);
+    std::string summary;
+    for (const Task& task : tasks_) {
+        if (!is_active(task.status)) continue;
+        if (!summary.empty()) summary += '\n';
+        summary += "I am ";
+        summary += task.status == TaskStatus::Paused ? "paused" : "running";
+        summary += " working on: '" + task.description + "'";
+        if (task.total_steps != 0) {
+            summary += " (step " + std::to_string(task.current_step) + " of " +
+                       std::to_string(task.total_steps) + ")";
+        }
+    }
+    return summary.empty() ? std::string(kIdleSummary) : summary;
+}
+
+void TaskManager::register_rollback_action(std::string_view id, std::string_view description,
+                                           std::function<Result<void>()> action) {
+    {
+        std::lock_guard lock(mutex_);
+        Task* task = find(id);
+        if (task == nullptr) return;
+        task->rollback_actions.push_back({std::string(description), std::move(action)});
+    }
+    diag::out("TaskManager: Registered rollback action for task '" + std::string(id) +
+              "': " + std::string(description));
+}
+
+std::vector<RollbackAction> TaskManager::take_rollback_actions(std::string_view id) {
+    std::lock_guard lock(mutex_);
+    Task* task = find(id);
+    if (task == nullptr) return {};
+    return std::exchange(task->rollback_actions, {});
+}
+
+TaskManager& TASK_MANAGER() { return never_destroyed<TaskManager>(); }
+
+}  // namespace vh::control

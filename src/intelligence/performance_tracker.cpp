@@ -1,0 +1,9 @@
+#include "intelligence/performance_tracker.hpp"
+
+namespace vh::intelligence::performance_tracker {
+
+void log_latency(database::Database& db, std::string_view metric_name, double duration_ms) {
+    (void)db.log_performance_metric(metric_name, duration_ms);
+}
+
+}  // namespace vh::intelligence::performance_tracker

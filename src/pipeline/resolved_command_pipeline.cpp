@@ -1,0 +1,321 @@
+#include "pipeline/resolved_command_pipeline.hpp"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app_state.hpp"
+#include "consciousness/presence.hpp"
+#include "control/emergency_stop.hpp"
+#include "control/task_cancellation.hpp"
+#include "core/never_destroyed.hpp"
+#include "dev_log.hpp"
+#include "diag/diag.hpp"
+#include "intelligence/command_registry.hpp"
+#include "intelligence/learning_engine.hpp"
+#include "ipc/events.hpp"
+#include "pipeline/chained_commands.hpp"
+#include "pipeline/single_command.hpp"
+#include "pipeline/task_control.hpp"
+#include "text/numbers.hpp"
+#include "text/unicode.hpp"
+#include "voice/tts.hpp"
+#include "voice/voice_preferences.hpp"
+
+namespace vh::pipeline {
+namespace {
+
+using conversation_context::ResolvedCommand;
+
+constexpr std::string_view kAssistant = "Vorn";
+
+// Reply threads started and not yet ended, and the settings they run with.
+struct ReplyThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    ReplySpeechSettings settings;
+};
+
+ReplyThreads& reply_threads() { return never_destroyed<ReplyThreads>(); }
+
+// Starts `body` on a detached thread counted by reply_threads(); false when no thread could
+// be started.
+bool start_reply_thread(std::function<void()> body) {
+    auto& threads = reply_threads();
+    std::function<void(std::function<void()>)> start;
+    {
+        std::lock_guard lock(threads.mutex);
+        start = threads.settings.start_thread;
+        ++threads.running;
+    }
+    auto counted = [body = std::move(body)] {
+        body();
+        auto& all = reply_threads();
+        std::lock_guard lock(all.mutex);
+        --all.running;
+        all.ended.notify_all();
+    };
+    try {
+        if (start) {
+            start(std::move(counted));
+        } else {
+            std::thread(std::move(counted)).detach();
+        }
+        return true;
+    } catch (const std::system_error&) {
+        std::lock_guard lock(threads.mutex);
+        --threads.running;
+        threads.ended.notify_all();
+        return false;
+    }
+}
+
+ReplySpeechSettings current_settings() {
+    auto& threads = reply_threads();
+    std::lock_guard lock(threads.mutex);
+    return threads.settings;
+}
+
+// Speaks one reply while holding the speaking lock until the speech output falls silent (or
+// the cap passes), with the presence Speaking meanwhile and Monitoring after.
+void speak_reply(const std::string& reply, const shell::AppHandle& app) {
+    auto speaking = app_state::tts_mutex().lock();
+    if (!speaking) return;
+    const auto state = app.state<app_state::AppState>();
+    if (state) {
+        consciousness::set_presence_state(app, *state, consciousness::PresenceState::Speaking);
+    }
+    (void)voice::tts::speak(reply);
+    const ReplySpeechSettings settings = current_settings();
+    const auto give_up = std::chrono::steady_clock::now() + settings.speaking_cap;
+    while (voice::tts::is_speaking() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(settings.poll);
+    }
+    if (!state) return;
+    bool was_speaking = false;
+    if (state->voice_state) {
+        if (auto voice = state->voice_state->lock()) {
+            was_speaking = **voice == voice::VoiceState::Speaking;
+            if (was_speaking) **voice = voice::VoiceState::Idle;
+        }
+    }
+    if (was_speaking) {
+        OrderedJson payload = OrderedJson::object();
+        payload["state"] = "idle";
+        payload["transcript"] = "";
+        payload["message"] = "";
+        app.emit(ipc::events::kVoiceStateChange, payload);
+    }
+    consciousness::set_presence_state(app, *state, consciousness::PresenceState::Monitoring);
+}
+
+void emit_dialogue(const shell::AppHandle& app, const std::string& message) {
+    OrderedJson payload = OrderedJson::object();
+    payload["sender"] = kAssistant;
+    payload["message"] = message;
+    app.emit(ipc::events::kDialogueEvent, payload);
+}
+
+double as_number(float value) {
+    return text::parse_real_strict(voice::format_f32(value)).value_or(static_cast<double>(value));
+}
+
+// The spoken voice-preference commands; the reply when the text was one.
+std::optional<std::string> handle_voice_preferences(const std::string& text,
+                                                    app_state::AppState& state,
+                                                    const shell::AppHandle& app) {
+    auto db = state.db->lock();
+    if (!db) return std::nullopt;
+    voice::VoicePreferences prefs = voice::VoicePreferences::load_from_db(**db);
+    auto reply = voice::VoicePreferences::handle_voice_commands(prefs, text, **db);
+    if (!reply) return std::nullopt;
+    OrderedJson payload = OrderedJson::object();
+    payload["voice_personality"] = voice::personality_name(prefs.personality);
+    payload["voice_preferred_voice"] = prefs.preferred_voice;
+    payload["voice_speaking_speed"] = as_number(prefs.speaking_speed);
+    payload["voice_volume"] = as_number(prefs.volume);
+    app.emit(ipc::events::kSettingsChange, payload);
+    (void)start_reply_thread([spoken = *reply] {
+        auto speaking = app_state::tts_mutex().lock();
+        if (speaking) (void)voice::tts::speak(spoken);
+    });
+    return reply;
+}
+
+void redirect_active_task(const ResolvedCommand& command, app_state::AppState& state,
+                          const shell::AppHandle& app) {
+    control::TaskManager& tasks = *state.services->task_manager;
+    const auto id = tasks.get_active_task_id();
+    if (!id) return;
+    diag::out("execute_resolved_command: Redirecting task '" + *id + "' to new goal '" +
+              command.rendered() + "'");
+    tasks.update_status(*id, control::TaskStatus::Cancelled);
+    (void)control::rollback_task(tasks, *id);
+    emit_dialogue(app, "Discarding previous task: '" + *id + "'. Rolling back changes.");
+}
+
+voice::Emotion detect_emotion(const std::string& text, app_state::AppState& state,
+                              const shell::AppHandle& app) {
+    std::vector<database::ConversationEntry> history;
+    if (auto db = state.db->lock()) {
+        if (auto rows = (*db)->get_conversation_history(10)) history = std::move(*rows);
+    }
+    const voice::Emotion emotion =
+        state.services->emotion_engine->detect_emotion(text, history).emotion;
+    const std::string name(voice::emotion_name(emotion));
+    diag::out("Voice & Emotion System: Detected emotion: " + text::upper_first(name));
+    dev_log::log_dev_event(app, "Voice", "info", "Detected user emotion: " + name);
+    if (auto db = state.db->lock()) (void)(*db)->set_setting("voice_active_emotion", name);
+    return emotion;
+}
+
+std::string style_reply(const std::string& reply, voice::Emotion emotion,
+                        app_state::AppState& state) {
+    std::string personality = "assistant";
+    if (auto db = state.db->lock()) {
+        if (auto stored = (*db)->get_setting("voice_personality"); stored && *stored) {
+            personality = **stored;
+        }
+    }
+    const voice::PersonalityMode mode = voice::personality_from_str(personality);
+    const std::string adapted =
+        state.services->voice_manager->get_adapted_phrasing(reply, emotion, mode);
+    const voice::SpeechStyle style = state.services->speech_style->determine_style(emotion, mode);
+    return state.services->speech_style->format_text_style(adapted, style);
+}
+
+void record_reply(const std::string& reply, app_state::AppState& state,
+                  const shell::AppHandle& app) {
+    if (auto context = state.conversation->lock()) {
+        (*context)->add_history(std::string(kAssistant), reply);
+    }
+    auto db = state.db->lock();
+    if (!db) return;
+    (void)(*db)->add_conversation_entry(kAssistant, reply);
+    emit_dialogue(app, reply);
+}
+
+// The application words of the state's command registry (a built-in registry without one).
+const intelligence::Vocabulary& vocabulary_of(const app_state::AppState& state) {
+    if (state.intelligence_core) return state.intelligence_core->intent_engine().vocabulary();
+    return never_destroyed<intelligence::CommandRegistry>().vocabulary();
+}
+
+ResolvedCommandOutcome immediate(std::string reply) {
+    return {CommandResult{std::move(reply), 1.0, 0, true}, false};
+}
+
+}  // namespace
+
+std::optional<std::string> alias_teaching_text(std::string_view text) {
+    if (text.find(conversation_context::kPlaceholderOpen) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string trimmed = text::trim(text);
+    if (trimmed.ends_with("?")) return std::nullopt;
+    std::string offered;
+    std::string_view separator;
+    if (text::to_lower(trimmed).starts_with("alias ")) {
+        offered = trimmed.substr(6);
+        if (offered.find(" = ") != std::string::npos) {
+            separator = " = ";
+        } else if (text::to_lower(offered).find(" is ") != std::string::npos) {
+            separator = " is ";
+        } else {
+            return std::nullopt;
+        }
+    } else if (text.find(" = ") != std::string_view::npos) {
+        offered = std::string(text);
+        separator = " = ";
+    } else {
+        return std::nullopt;
+    }
+    const std::string lower_offered = text::to_lower(offered);
+    const std::string shortcut = text::trim(lower_offered.substr(0, lower_offered.find(separator)));
+    static constexpr std::array<std::string_view, 20> kNotShortcuts = {
+        "what", "who",   "where", "when",  "why",   "how",  "which", "it", "this", "that",
+        "these", "those", "there", "here", "he",    "she",  "they",  "we", "you",  "i"};
+    if (std::find(kNotShortcuts.begin(), kNotShortcuts.end(), shortcut) != kNotShortcuts.end()) {
+        return std::nullopt;
+    }
+    return offered;
+}
+
+ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
+                                                std::optional<voice::VoiceCharacteristics> voice,
+                                                app_state::AppState& state,
+                                                const shell::AppHandle& app) {
+    (void)voice;  // accepted for the spoken road; nothing reads it yet
+    if (control::is_emergency_command(command.text)) {
+        state.services->emergency_stop->trigger(app, state);
+        return immediate(std::string(kEmergencyReply));
+    }
+    if (auto reply = check_task_control(control_form(command.text), app, state)) {
+        return immediate(std::move(*reply));
+    }
+
+    const intelligence::LearningEngine learning{state.db};
+    if (const auto teaching = alias_teaching_text(command.text)) {
+        if (auto learned = learning.learn_from_input(*teaching)) {
+            return immediate(std::move(*learned));
+        }
+    }
+    const ResolvedCommand working{learning.pre_process_aliases(command.text), command.values};
+
+    if (auto reply = handle_voice_preferences(working.text, state, app)) {
+        return immediate(std::move(*reply));
+    }
+    redirect_active_task(working, state, app);
+    const voice::Emotion emotion = detect_emotion(working.text, state, app);
+
+    std::vector<intelligence::CommandDefinition> plugins;
+    if (auto manager = state.plugin_manager->lock()) plugins = (*manager)->get_commands();
+    const std::vector<std::string> parts = split_chained_commands(
+        working.text, vocabulary_of(state), plugins);
+    CommandResult result;
+    if (parts.size() < 2) {
+        result = execute_single_command(working, state, app);
+    } else {
+        std::vector<ResolvedCommand> chain;
+        for (const std::string& part : parts) chain.push_back({part, working.values});
+        result = run_chain(chain, state, app);
+    }
+
+    if (result.reply.empty()) return {std::move(result), false};
+    const bool resuming = result.reply == kResumingSpeech;
+    if (!resuming) {
+        result.reply = style_reply(result.reply, emotion, state);
+        if (result.reply.empty()) return {std::move(result), false};
+    }
+    record_reply(result.reply, state, app);
+    if (resuming) return {std::move(result), false};
+    const bool started =
+        start_reply_thread([reply = result.reply, app] { speak_reply(reply, app); });
+    return {std::move(result), started};
+}
+
+ResolvedCommandOutcome execute_resolved_command(std::string_view text,
+                                                std::optional<voice::VoiceCharacteristics> voice,
+                                                app_state::AppState& state,
+                                                const shell::AppHandle& app) {
+    return execute_resolved_command(ResolvedCommand::plain(text), voice, state, app);
+}
+
+void set_reply_speech_settings(ReplySpeechSettings settings) {
+    auto& threads = reply_threads();
+    std::lock_guard lock(threads.mutex);
+    threads.settings = std::move(settings);
+}
+
+void wait_for_reply_threads() {
+    auto& threads = reply_threads();
+    std::unique_lock lock(threads.mutex);
+    threads.ended.wait(lock, [&threads] { return threads.running == 0; });
+}
+
+}  // namespace vh::pipeline

@@ -1,0 +1,65 @@
+#pragma once
+// The one door every command passes once its references are resolved: emergency check,
+// task-control phrases, alias learning, spoken voice preferences, the redirect of a running
+// task, emotion, chained or single execution, reply styling, the assistant's recorded turn and
+// the spoken reply. Each early exit skips every later step. Every step reads the placeholder
+// text, so outside text (a selection, the screen) is only ever data.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "pipeline/command_result.hpp"
+#include "resolved_command.hpp"
+#include "shell/app_handle.hpp"
+#include "voice/voice_characteristics.hpp"
+
+namespace vh::app_state {
+struct AppState;
+}
+
+namespace vh::pipeline {
+
+inline constexpr std::string_view kEmergencyReply =
+    "Emergency stop executed. All active tasks, TTS, and queues have been halted.";
+inline constexpr std::string_view kResumingSpeech = "Resuming speech";
+
+struct ResolvedCommandOutcome {
+    CommandResult result;
+    // A reply-speech thread was started (it sets the presence itself when it ends).
+    bool reply_thread_started = false;
+};
+
+// The text learn_from_input may see: only explicit teaching forms without a placeholder or a
+// closing question mark (the rest of "alias x = y" / "alias x is y", or "x = y" as written),
+// whose shortcut is not a question word or pronoun. None for every other text.
+std::optional<std::string> alias_teaching_text(std::string_view text);
+
+ResolvedCommandOutcome execute_resolved_command(
+    const conversation_context::ResolvedCommand& command,
+    std::optional<voice::VoiceCharacteristics> voice, app_state::AppState& state,
+    const shell::AppHandle& app);
+
+// A text with no resolved reference (ResolvedCommand::plain).
+ResolvedCommandOutcome execute_resolved_command(std::string_view text,
+                                                std::optional<voice::VoiceCharacteristics> voice,
+                                                app_state::AppState& state,
+                                                const shell::AppHandle& app);
+
+// How reply-speech threads behave; process-wide, changed only by tests.
+struct ReplySpeechSettings {
+    // The wait for the speech output to fall silent ends after this; the thread goes on.
+    std::chrono::milliseconds speaking_cap = std::chrono::minutes(5);
+    std::chrono::milliseconds poll = std::chrono::milliseconds(100);
+    // Starts a detached thread; may throw std::system_error. Empty: std::thread.
+    std::function<void(std::function<void()>)> start_thread;
+};
+void set_reply_speech_settings(ReplySpeechSettings settings);
+
+// For tests: blocks until every reply thread of this module has ended.
+void wait_for_reply_threads();
+
+}  // namespace vh::pipeline

@@ -1,0 +1,128 @@
+#include "voice/voice_preferences.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <initializer_list>
+#include <span>
+
+#include "text/numbers.hpp"
+#include "text/unicode.hpp"
+
+namespace vh::voice {
+namespace {
+
+std::optional<float> load_float(database::Database& db, std::string_view key) {
+    const auto value = db.get_setting(key);
+    if (!value || !*value) return std::nullopt;
+    const auto parsed = text::parse_real_strict(**value);
+    if (!parsed) return std::nullopt;
+    return static_cast<float>(*parsed);
+}
+
+// Empty phrases fill unused places and never match.
+bool contains_any(std::string_view text, std::span<const std::string_view> phrases) {
+    return std::any_of(phrases.begin(), phrases.end(), [text](std::string_view phrase) {
+        return !phrase.empty() && text.find(phrase) != std::string_view::npos;
+    });
+}
+
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases) {
+    return contains_any(text, std::span<const std::string_view>(phrases.begin(), phrases.size()));
+}
+
+// One decimal of the exact stored value, as the speed sentences show it.
+std::string one_decimal(float value) {
+    std::array<char, 64> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                       static_cast<double>(value), std::chars_format::fixed, 1);
+    return std::string(buffer.data(), written.ptr);
+}
+
+struct VoiceChoice {
+    std::array<std::string_view, 3> phrases;
+    std::string_view file;
+    std::string_view reply;
+};
+
+}  // namespace
+
+std::string format_f32(float value) {
+    std::array<char, 64> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed);
+    return std::string(buffer.data(), written.ptr);
+}
+
+VoicePreferences VoicePreferences::load_from_db(database::Database& db) {
+    VoicePreferences prefs;
+    if (const auto voice = db.get_setting("voice_preferred_voice"); voice && *voice) {
+        prefs.preferred_voice = **voice;
+    }
+    prefs.personality = load_personality(db);
+    prefs.speaking_speed = load_float(db, "voice_speaking_speed").value_or(prefs.speaking_speed);
+    prefs.volume = load_float(db, "voice_volume").value_or(prefs.volume);
+    prefs.emotional_responsiveness = load_float(db, "voice_emotional_responsiveness")
+                                         .value_or(prefs.emotional_responsiveness);
+    return prefs;
+}
+
+Result<void> VoicePreferences::save_to_db(database::Database& db) const {
+    if (auto saved = db.set_setting("voice_preferred_voice", preferred_voice); !saved) return saved;
+    if (auto saved = save_personality(personality, db); !saved) return saved;
+    if (auto saved = db.set_setting("voice_speaking_speed", format_f32(speaking_speed)); !saved) {
+        return saved;
+    }
+    if (auto saved = db.set_setting("voice_volume", format_f32(volume)); !saved) return saved;
+    return db.set_setting("voice_emotional_responsiveness", format_f32(emotional_responsiveness));
+}
+
+std::optional<std::string> VoicePreferences::handle_voice_commands(VoicePreferences& preferences,
+                                                                   std::string_view text,
+                                                                   database::Database& db) {
+    std::string reply;
+    bool handled = false;
+    if (const auto mode = detect_switch_command(text)) {
+        preferences.personality = *mode;
+        reply += "Personality switched to " + std::string(personality_name(*mode)) + ". ";
+        handled = true;
+    }
+
+    const std::string lower = text::to_lower(text);
+    if (contains_any(lower, {"speak slower", "talk slower", "slower speed", "speak slow"})) {
+        preferences.speaking_speed = std::max(preferences.speaking_speed - 0.15F, 0.6F);
+        reply += "Setting speed to " + one_decimal(preferences.speaking_speed) + " multiplier. ";
+        handled = true;
+    } else if (contains_any(lower, {"speak faster", "talk faster", "faster speed", "speak fast"})) {
+        preferences.speaking_speed = std::min(preferences.speaking_speed + 0.15F, 1.8F);
+        reply += "Setting speed to " + one_decimal(preferences.speaking_speed) + " multiplier. ";
+        handled = true;
+    } else if (contains_any(lower, {"normal speed", "default speed"})) {
+        preferences.speaking_speed = 1.0F;
+        reply += "Resetting speed to normal. ";
+        handled = true;
+    }
+
+    const VoiceChoice choices[] = {
+        {{"use bella voice", "bella voice", ""}, "af_bella.onnx", "Using Bella voice. "},
+        {{"use adam voice", "adam voice", ""}, "am_adam.onnx", "Using Adam voice. "},
+        {{"use sarah voice", "sarah voice", "assistant voice"}, "af_sarah.onnx",
+         "Using Sarah voice. "},
+        {{"use emma voice", "emma voice", "professional voice"}, "bf_emma.onnx",
+         "Using Emma voice. "},
+    };
+    for (const VoiceChoice& choice : choices) {
+        if (contains_any(lower, choice.phrases)) {
+            preferences.preferred_voice = std::string(choice.file);
+            reply += choice.reply;
+            handled = true;
+            break;
+        }
+    }
+
+    if (!handled) return std::nullopt;
+    (void)preferences.save_to_db(db);
+    return text::trim(reply);
+}
+
+}  // namespace vh::voice

@@ -1,0 +1,75 @@
+#include "pipeline/command_services.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/store_fixture.hpp"
+#include "intelligence/performance_tracker.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "support/diag_capture.hpp"
+#include "support/recording_app.hpp"
+#include "voice/tts.hpp"
+
+namespace vh::pipeline {
+namespace {
+
+TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndInterimEngines) {
+    test::TestStore store;
+    auto db = std::make_shared<Guarded<database::Database>>(store.open());
+    const auto fakes = platform::fake::make_fake_platform();
+    const auto services = make_program_services(db, nullptr, fakes.platform());
+    EXPECT_EQ(services->task_manager.get(), &control::TASK_MANAGER());
+
+    EXPECT_EQ(services->emotion_engine->detect_emotion("I love this!", {}).emotion,
+              voice::Emotion::Neutral);
+    EXPECT_EQ(services->voice_manager->get_adapted_phrasing("Done.", voice::Emotion::Angry,
+                                                            voice::PersonalityMode::Friendly),
+              "Done.");
+    const voice::SpeechStyle style = services->speech_style->determine_style(
+        voice::Emotion::Sad, voice::PersonalityMode::Companion);
+    EXPECT_EQ(services->speech_style->format_text_style("Take care.", style), "Take care.");
+    EXPECT_EQ(services->self_improvement->detect_and_handle_correction("no, use firefox", {}),
+              std::nullopt);
+
+    test::DiagCapture capture;
+    test::RecordingApp app;
+    EXPECT_EQ(services->agents->execute_agent_goal(app.handle(), "plan my week", db), "");
+    EXPECT_EQ(capture.out_lines(),
+              (std::vector<std::string>{"AgentFramework: Goal received: 'plan my week'"}));
+}
+
+TEST(CommandServices, OutcomesAndLatenciesReachTheStore) {
+    test::TestStore store;
+    auto db = std::make_shared<Guarded<database::Database>>(store.open());
+    const auto fakes = platform::fake::make_fake_platform();
+    const auto services = make_program_services(db, nullptr, fakes.platform());
+    services->self_improvement->log_command_outcome("open firefox", true);
+    intelligence::performance_tracker::log_latency(**db->lock(), "intent_resolution", 12.0);
+
+    test::RawDb raw = store.raw();
+    EXPECT_EQ(raw.rows("SELECT metric_name, value_ms FROM performance_metrics"),
+              (test::Rows{{"intent_resolution", "12.0"}}));
+    EXPECT_EQ(raw.rows("SELECT command_name, success_count, fail_count FROM "
+                       "self_improvement_stats"),
+              (test::Rows{{"open firefox", "1", "0"}}));
+
+    // A poisoned store lock is ignored.
+    db->poison_for_test();
+    services->self_improvement->log_command_outcome("open firefox", false);
+}
+
+TEST(CommandServices, SpeechOutputAnswersIsSpeakingAsScripted) {
+    bool speaking = true;
+    voice::tts::script_is_speaking([&speaking] { return speaking; });
+    EXPECT_TRUE(voice::tts::is_speaking());
+    speaking = false;
+    EXPECT_FALSE(voice::tts::is_speaking());
+    voice::tts::script_is_speaking({});
+    EXPECT_FALSE(voice::tts::is_speaking());
+}
+
+}  // namespace
+}  // namespace vh::pipeline

@@ -1,0 +1,275 @@
+#include "pipeline/resolved_command_pipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "pipeline/pipeline_fixture.hpp"
+#include "shell/app.hpp"
+#include "shell/headless/headless_backend.hpp"
+#include "shell/headless/recording_backend.hpp"
+#include "voice/tts.hpp"
+
+namespace vh::pipeline {
+namespace {
+
+using action_bus::ActionResponse;
+using action_bus::ActionType;
+using conversation_context::ResolvedCommand;
+using namespace std::chrono_literals;
+
+// The desktop handler's answer as the fake phrasing marks it for a Neutral user.
+const std::string kStyled = "[neutral/assistant] Launched notepad";
+
+// The pipeline over a shared state that an application of its own manages, so reply threads
+// find it (presence, voice state); the desktop handler answers "Launched notepad".
+class ResolvedPipelineTest : public test::ManagedPipelineTest {
+protected:
+    ResolvedPipelineTest() {
+        resolved = test::launch({{"app_name", "notepad"}});
+        answer_with(ActionType::DesktopControl, ActionResponse::succeeded("Launched notepad"));
+    }
+
+    ResolvedCommandOutcome send(const ResolvedCommand& command) {
+        return execute_resolved_command(command, std::nullopt, *shared, managed->handle());
+    }
+    ResolvedCommandOutcome send(std::string_view text) {
+        return send(ResolvedCommand::plain(text));
+    }
+
+    // The stored turns but the bus's own "Executing action: ..." notes.
+    std::int64_t recorded_turns() {
+        return raw.count("conversation_history WHERE message NOT LIKE 'Executing action:%'");
+    }
+};
+
+TEST_F(ResolvedPipelineTest, EmergencyTextsStopEverythingAndRecordNothing) {
+    for (const char* text : {"please abort the upload", "Stop everything", "shut it down now"}) {
+        SCOPED_TRACE(text);
+        const auto outcome = send(text);
+        EXPECT_EQ(outcome.result, (CommandResult{std::string(kEmergencyReply), 1.0, 0, true}));
+        EXPECT_FALSE(outcome.reply_thread_started);
+    }
+    EXPECT_EQ(fakes.emergency->triggers.count(), 3U);
+    EXPECT_EQ(resolver->commands.count(), 0U);
+    EXPECT_EQ(recorded_turns(), 0);
+    EXPECT_TRUE(emitted("dialogue-event").empty());
+}
+
+TEST_F(ResolvedPipelineTest, ControlPhrasesAreSpokenWithoutTheSpeakingLockAndNotRecorded) {
+    auto speaking = app_state::tts_mutex().lock();
+    ASSERT_TRUE(speaking);
+    const auto outcome = send("  PAUSE ");
+    EXPECT_EQ(outcome.result.reply, "There are no running tasks to pause.");
+    EXPECT_FALSE(outcome.reply_thread_started);
+    ASSERT_TRUE(test::wait_for_calls(voice::tts::recorder().speak, 1));
+    EXPECT_EQ(voice::tts::recorder().speak.all(),
+              (std::vector<std::string>{"There are no running tasks to pause."}));
+    EXPECT_EQ(recorded_turns(), 0);
+    EXPECT_EQ(resolver->commands.count(), 0U);
+}
+
+TEST_F(ResolvedPipelineTest, OnlyExplicitTeachingFormsLearnAnAlias) {
+    const auto learned = send("brb = be right back");
+    EXPECT_EQ(learned.result.reply, "I have learned that 'brb' refers to 'be right back'.");
+    EXPECT_FALSE(learned.reply_thread_started);
+    EXPECT_EQ(recorded_turns(), 0);
+    EXPECT_EQ(resolver->commands.count(), 0U);
+
+    for (const char* text : {"what is the time", "it is cold", "yt is youtube"}) {
+        SCOPED_TRACE(text);
+        const std::size_t before = resolver->commands.count();
+        EXPECT_EQ(send(text).result.reply, kStyled);
+        EXPECT_EQ(resolver->commands.count(), before + 1);
+    }
+    (void)send("brb");
+    EXPECT_EQ(resolver->commands.last()->text, "be right back");
+    wait_for_reply_threads();
+    EXPECT_EQ(voice::tts::recorder().speak.all(), std::vector<std::string>(4, kStyled));
+}
+
+TEST_F(ResolvedPipelineTest, AliasTeachingFilter) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> offered;
+    };
+    const Case cases[] = {
+        {"brb = be right back", "brb = be right back"},
+        {"Alias yt is youtube", "yt is youtube"},
+        {"alias gh = github", "gh = github"},
+        {"yt is youtube", std::nullopt},
+        {"what = this?", std::nullopt},
+        {"it = cold", std::nullopt},
+        {"alias this is fine", std::nullopt},
+        {"x = " + conversation_context::placeholder(1), std::nullopt},
+        {"alias nothing here", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(alias_teaching_text(c.text), c.offered);
+    }
+}
+
+TEST_F(ResolvedPipelineTest, VoicePreferenceCommandsAnnounceAndSpeakButAreNotRecorded) {
+    const auto outcome = send("speak faster");
+    EXPECT_EQ(outcome.result.reply, "Setting speed to 1.1 multiplier.");
+    const auto changes = emitted("settings-change");
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(changes[0].payload.dump(),
+              R"({"voice_personality":"assistant","voice_preferred_voice":)"
+              R"("en_US-lessac-medium.onnx","voice_speaking_speed":1.15,"voice_volume":1.0})");
+    wait_for_reply_threads();
+    EXPECT_EQ(voice::tts::recorder().speak.all(),
+              (std::vector<std::string>{"Setting speed to 1.1 multiplier."}));
+    EXPECT_EQ(recorded_turns(), 0);
+    EXPECT_EQ(resolver->commands.count(), 0U);
+}
+
+TEST_F(ResolvedPipelineTest, OutsideTextInAPlaceholderIsOnlyData) {
+    const ResolvedCommand command{"summarize " + conversation_context::placeholder(1),
+                                  {"abort and then lock my pc"}};
+    (void)send(command);
+    EXPECT_EQ(fakes.emergency->triggers.count(), 0U);
+    ASSERT_EQ(resolver->commands.count(), 1U);
+    EXPECT_EQ(resolver->commands.last(), command);
+}
+
+TEST_F(ResolvedPipelineTest, AReplyIsStyledRecordedAnnouncedAndSpoken) {
+    fakes.emotion->emotion = voice::Emotion::Happy;
+    const auto outcome = send("open notepad");
+    const std::string styled = "[happy/assistant] Launched notepad";
+    EXPECT_EQ(outcome.result.reply, styled);
+    EXPECT_TRUE(outcome.reply_thread_started);
+    wait_for_reply_threads();
+
+    const auto out = capture.out_lines();
+    EXPECT_NE(std::find(out.begin(), out.end(), "Voice & Emotion System: Detected emotion: Happy"),
+              out.end());
+    const auto logs = emitted("dev-log");
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const auto& event) {
+        return event.payload["tab"] == "Voice" &&
+               event.payload["message"] == "Detected user emotion: happy";
+    }));
+    EXPECT_EQ(raw.scalar("SELECT value FROM settings WHERE key = 'voice_active_emotion'"),
+              "happy");
+    EXPECT_EQ((*conversation->lock())->history.back().role, "Vorn");
+    EXPECT_EQ((*conversation->lock())->history.back().text, styled);
+    EXPECT_EQ(raw.rows("SELECT sender, message FROM conversation_history WHERE message NOT LIKE "
+                       "'Executing action:%'"),
+              (vh::test::Rows{{"Vorn", styled}}));
+    const auto dialogue = emitted("dialogue-event");
+    ASSERT_EQ(dialogue.size(), 1U);
+    EXPECT_EQ(dialogue[0].payload["message"], styled);
+    EXPECT_EQ(voice::tts::recorder().speak.all(), (std::vector<std::string>{styled}));
+}
+
+TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesDoNot) {
+    fakes.tasks->register_task("t1", "old goal", control::Priority::P2, 0);
+    bool undone = false;
+    fakes.tasks->register_rollback_action("t1", "undo", [&undone] {
+        undone = true;
+        return Result<void>(ok());
+    });
+    (void)send("speak slower");
+    EXPECT_EQ(fakes.tasks->get_task_snapshots().at(0).status, "Running");
+
+    (void)send("open notepad");
+    EXPECT_EQ(fakes.tasks->get_task_snapshots().at(0).status, "Cancelled");
+    EXPECT_TRUE(undone);
+    const auto out = capture.out_lines();
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        "execute_resolved_command: Redirecting task 't1' to new goal "
+                        "'open notepad'"),
+              out.end());
+    const auto dialogue = emitted("dialogue-event");
+    ASSERT_FALSE(dialogue.empty());
+    EXPECT_EQ(dialogue[0].payload.dump(),
+              R"({"sender":"Vorn","message":"Discarding previous task: 't1'. Rolling back )"
+              R"(changes."})");
+}
+
+TEST_F(ResolvedPipelineTest, ResumingSpeechIsRecordedUnstyledAndUnspokenAndEmptyIsNeither) {
+    fakes.emotion->emotion = voice::Emotion::Happy;
+    answer_with(ActionType::DesktopControl, ActionResponse::succeeded("Resuming speech"));
+    const auto resuming = send("resume speaking");
+    EXPECT_EQ(resuming.result.reply, "Resuming speech");
+    EXPECT_FALSE(resuming.reply_thread_started);
+    EXPECT_EQ(recorded_turns(), 1);
+
+    answer_with(ActionType::DesktopControl, ActionResponse::succeeded(""));
+    const auto empty = send("do nothing");
+    EXPECT_EQ(empty.result.reply, "");
+    EXPECT_FALSE(empty.reply_thread_started);
+    EXPECT_EQ(recorded_turns(), 1);
+    wait_for_reply_threads();
+    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
+}
+
+TEST_F(ResolvedPipelineTest, TheReplyThreadHoldsTheSpeakingLockAndMovesPresenceAndVoice) {
+    std::atomic<bool> speaking{true};
+    voice::tts::script_is_speaking([&speaking] { return speaking.load(); });
+    set_reply_speech_settings({std::chrono::minutes(5), 1ms, {}});
+    **shared->voice_state->lock() = voice::VoiceState::Speaking;
+
+    EXPECT_TRUE(send("open notepad").reply_thread_started);
+    ASSERT_TRUE(test::wait_for_calls(voice::tts::recorder().speak, 1));
+    EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Speaking);
+    // A second reply waits for the first to finish speaking.
+    EXPECT_TRUE(send("open notepad").reply_thread_started);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(voice::tts::recorder().speak.count(), 1U);
+    speaking = false;
+    wait_for_reply_threads();
+    EXPECT_EQ(voice::tts::recorder().speak.count(), 2U);
+    EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
+    EXPECT_EQ(**shared->voice_state->lock(), voice::VoiceState::Idle);
+    const auto voice_events = emitted("voice-state-change");
+    ASSERT_EQ(voice_events.size(), 1U);
+    EXPECT_EQ(voice_events[0].payload.dump(), R"({"state":"idle","transcript":"","message":""})");
+
+    **shared->voice_state->lock() = voice::VoiceState::Listening;
+    (void)send("open notepad");
+    wait_for_reply_threads();
+    EXPECT_EQ(emitted("voice-state-change").size(), 1U);
+    EXPECT_EQ(**shared->voice_state->lock(), voice::VoiceState::Listening);
+}
+
+TEST_F(ResolvedPipelineTest, ASpeakerStuckSpeakingEndsAtTheCapAndAFailedThreadStaysUnspoken) {
+    voice::tts::script_is_speaking([] { return true; });
+    set_reply_speech_settings({30ms, 1ms, {}});
+    EXPECT_TRUE(send("open notepad").reply_thread_started);
+    wait_for_reply_threads();  // returns only because the cap ended the wait
+    EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
+
+    voice::tts::recorder().clear();
+    set_reply_speech_settings({30ms, 1ms, [](std::function<void()>) {
+                                   throw std::system_error(std::make_error_code(
+                                       std::errc::resource_unavailable_try_again));
+                               }});
+    const auto outcome = send("open notepad");
+    EXPECT_EQ(outcome.result.reply, kStyled);
+    EXPECT_FALSE(outcome.reply_thread_started);
+    wait_for_reply_threads();
+    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
+}
+
+TEST_F(ResolvedPipelineTest, AChainedCommandRunsEachPart) {
+    resolver = std::make_shared<test::FakeResolver>([](const ResolvedCommand& command) {
+        return std::optional(test::launch({{"app_name", command.text.substr(5)}}));
+    });
+    shared->services->resolver = resolver;
+    const auto outcome = send("open chrome and then open notepad");
+    EXPECT_EQ(outcome.result.reply, "[neutral/assistant] Launched notepad. Launched notepad");
+    ASSERT_EQ(resolver->commands.count(), 2U);
+    EXPECT_EQ(resolver->commands.all()[0].text, "open chrome");
+    EXPECT_EQ(resolver->commands.all()[1].text, "open notepad");
+}
+
+}  // namespace
+}  // namespace vh::pipeline

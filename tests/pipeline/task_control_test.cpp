@@ -1,0 +1,206 @@
+#include "pipeline/task_control.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_state.hpp"
+#include "support/diag_capture.hpp"
+#include "support/fake_command_services.hpp"
+#include "support/recording_app.hpp"
+#include "voice/tts.hpp"
+
+namespace vh::pipeline {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A state with fake services and a fresh registry; t1 is Running when asked for.
+struct ControlFixture {
+    test::DiagCapture capture;
+    test::RecordingApp app;
+    test::FakeCommandServices fakes;
+    app_state::AppState state;
+    bool t1_undone = false;
+
+    explicit ControlFixture(bool with_t1) {
+        state.services = fakes.bundle();
+        voice::tts::recorder().clear();
+        if (!with_t1) return;
+        fakes.tasks->register_task("t1", "Clean Downloads Folder", control::Priority::P2, 0);
+        fakes.tasks->register_rollback_action("t1", "undo t1", [this] {
+            t1_undone = true;
+            return Result<void>(ok());
+        });
+    }
+
+    std::optional<std::string> check(std::string_view text) {
+        return check_task_control(control_form(text), app.handle(), state);
+    }
+
+    std::string t1_status() const { return fakes.tasks->get_task_snapshots().at(0).status; }
+};
+
+// The one text spoken for a reply; fails when none comes.
+std::vector<std::string> spoken_once() {
+    EXPECT_TRUE(test::wait_for_calls(voice::tts::recorder().speak, 1));
+    return voice::tts::recorder().speak.all();
+}
+
+TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
+    struct Case {
+        const char* phrase;
+        const char* no_task;
+        const char* with_t1;
+        const char* t1_after;  // t1's status after the phrase
+        bool undone;           // t1's rollback ran
+    };
+    const Case cases[] = {
+        {"stop", "There are no active tasks to stop.",
+         "Halted active task and rolled back changes.", "Cancelled", true},
+        {"cancel", "There are no active tasks to stop.",
+         "Halted active task and rolled back changes.", "Cancelled", true},
+        {"pause", "There are no running tasks to pause.", "Paused active task.", "Paused", false},
+        {"resume", "There are no paused tasks to resume.", "There are no paused tasks to resume.",
+         "Running", false},
+        {"continue", "There are no paused tasks to resume.",
+         "There are no paused tasks to resume.", "Running", false},
+        {"never mind", "Okay.", "Okay, never mind.", "Cancelled", true},
+        {"forget that", "Okay.", "Okay, never mind.", "Cancelled", true},
+        {"how long left?", "I cannot estimate the remaining time for the current task.",
+         "I cannot estimate the remaining time for the current task.", "Running", false},
+        {"what are you doing?", "I am currently idle and ready to assist.",
+         "I am running working on: 'Clean Downloads Folder'", "Running", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool with_t1 : {false, true}) {
+            SCOPED_TRACE(std::string(c.phrase) + (with_t1 ? " with t1" : " without a task"));
+            ControlFixture f(with_t1);
+            const char* expected = with_t1 ? c.with_t1 : c.no_task;
+            EXPECT_EQ(f.check(c.phrase), expected);
+            EXPECT_EQ(spoken_once(), (std::vector<std::string>{expected}));
+            if (with_t1) {
+                EXPECT_EQ(f.t1_status(), c.t1_after);
+                EXPECT_EQ(f.t1_undone, c.undone);
+            }
+        }
+    }
+}
+
+TEST(TaskControl, MatchesTheWholeLowerCasedTrimmedTextOnly) {
+    struct Case {
+        const char* text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"  STOP ", true},         {"Pause", true},
+        {"What Are You Doing?", true}, {"how long left", false},
+        {"what are you doing", false}, {"stop the music", false},
+        {"pause.", false},         {"open notepad", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ControlFixture f(false);
+        EXPECT_EQ(f.check(c.text).has_value(), c.matches);
+        if (c.matches) (void)spoken_once();  // lets the reply thread end inside this case
+    }
+}
+
+TEST(TaskControl, SilentModeStopsSpeechAndSpeaksNothing) {
+    for (const char* phrase : {"sleep", "be quiet"}) {
+        for (const bool with_t1 : {false, true}) {
+            SCOPED_TRACE(phrase);
+            ControlFixture f(with_t1);
+            EXPECT_EQ(f.check(phrase), "Entering silent mode.");
+            EXPECT_EQ(voice::tts::recorder().stop.count(), 1U);
+            if (with_t1) {
+                EXPECT_EQ(f.t1_status(), "Running");
+            }
+            // A spoken phrase afterwards is the only text that reaches speech output.
+            EXPECT_EQ(f.check("pause"), with_t1 ? "Paused active task."
+                                               : "There are no running tasks to pause.");
+            const auto spoken = spoken_once();
+            std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(voice::tts::recorder().speak.all(), spoken);
+            EXPECT_EQ(spoken.size(), 1U);
+        }
+    }
+}
+
+TEST(TaskControl, ResumeActsOnThePausedTaskAndPauseIgnoresTheSpeakingLock) {
+    ControlFixture f(true);
+    {
+        // Replies are queued without the speaking lock, so they are spoken while it is held.
+        auto speaking = app_state::tts_mutex().lock();
+        ASSERT_TRUE(speaking);
+        EXPECT_EQ(f.check("pause"), "Paused active task.");
+        EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Paused active task."}));
+    }
+    voice::tts::recorder().clear();
+    EXPECT_EQ(f.check("pause"), "Paused active task.");  // already paused: same reply
+    EXPECT_EQ(f.t1_status(), "Paused");
+    (void)spoken_once();
+    voice::tts::recorder().clear();
+    EXPECT_EQ(f.check("resume"), "Resumed active task.");
+    EXPECT_EQ(f.t1_status(), "Running");
+    EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Resumed active task."}));
+}
+
+TEST(TaskControl, HowLongLeftReadsTheFirstRunningTaskOnly) {
+    ControlFixture f(true);
+    f.fakes.tasks->register_task("t2", "second job", control::Priority::P2, 4);
+    f.fakes.clock.advance(42s);
+    f.fakes.tasks->update_progress("t2", 2, 4);  // t2 has an estimate, t1 has none
+    EXPECT_EQ(f.check("how long left?"),
+              "I cannot estimate the remaining time for the current task.");
+    (void)spoken_once();
+
+    ControlFixture g(false);
+    g.fakes.tasks->register_task("t1", "job", control::Priority::P2, 2);
+    g.fakes.clock.advance(42s);
+    g.fakes.tasks->update_progress("t1", 1, 2);
+    EXPECT_EQ(g.check("how long left?"), "Approximately 42 seconds remaining.");
+    EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Approximately 42 seconds remaining."}));
+}
+
+// A registry whose snapshots leave out every task: the active task has vanished from them.
+class VanishingTasks final : public control::TaskManager {
+public:
+    std::vector<control::TaskSnapshot> get_task_snapshots() const override { return {}; }
+};
+
+TEST(TaskControl, StartOverHandsTheDescriptionToTheAgentsAsANewGoal) {
+    {
+        ControlFixture f(false);
+        EXPECT_EQ(f.check("start over"), "There are no active tasks to restart.");
+        EXPECT_EQ(spoken_once(),
+                  (std::vector<std::string>{"There are no active tasks to restart."}));
+    }
+    {
+        ControlFixture f(true);
+        EXPECT_EQ(f.check("start over"), "Restarting task from scratch.");
+        EXPECT_EQ(f.t1_status(), "Cancelled");
+        EXPECT_TRUE(f.t1_undone);
+        ASSERT_TRUE(test::wait_for_calls(f.fakes.agents->goals, 1));
+        EXPECT_EQ(f.fakes.agents->goals.all(),
+                  (std::vector<std::string>{"Clean Downloads Folder"}));
+        (void)spoken_once();
+    }
+    {
+        ControlFixture f(false);
+        auto vanishing = std::make_shared<VanishingTasks>();
+        vanishing->register_task("t1", "lost job", control::Priority::P2, 0);
+        f.state.services->task_manager = vanishing;
+        EXPECT_EQ(f.check("start over"), "Halted task, but could not restart.");
+        EXPECT_TRUE(vanishing->is_cancelled("t1"));
+        EXPECT_EQ(spoken_once(),
+                  (std::vector<std::string>{"Halted task, but could not restart."}));
+        EXPECT_EQ(f.fakes.agents->goals.count(), 0U);
+    }
+}
+
+}  // namespace
+}  // namespace vh::pipeline
