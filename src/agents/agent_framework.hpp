@@ -4,6 +4,7 @@
 // acknowledges the goal until the agents are written.
 
 #include <string>
+#include <string_view>
 
 #include "database/db.hpp"
 #include "shell/app_handle.hpp"
@@ -12,7 +13,7 @@ namespace vh::agents {
 
 // The word that names the desktop-application framework whose projects the developer agent
 // sets up; it is a planning keyword of the command pipeline and of the rule planner.
-inline constexpr const char* kDesktopShellKeyword = "webview";
+inline constexpr std::string_view kDesktopShellKeyword = "webview";
 
 class AgentFramework {
 public:

@@ -72,6 +72,8 @@ public:
 
     // Lets tests drive the poisoned-lock fallbacks without throwing inside a lock.
     void poison_for_test() { poisoned_.store(true); }
+    // For process-wide locks that later tests in the same process use again.
+    void clear_poison_for_test() { poisoned_.store(false); }
 
 private:
     friend class Guard<T>;

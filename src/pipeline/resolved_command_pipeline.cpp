@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,65 +31,25 @@ using conversation_context::ResolvedCommand;
 
 constexpr std::string_view kAssistant = "Vorn";
 
-// Reply threads started and not yet ended, and the settings they run with.
-struct ReplyThreads {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int running = 0;
-    ReplySpeechSettings settings;
-};
-
-ReplyThreads& reply_threads() { return never_destroyed<ReplyThreads>(); }
-
-// Starts `body` on a detached thread counted by reply_threads(); false when no thread could
-// be started.
-bool start_reply_thread(std::function<void()> body) {
-    auto& threads = reply_threads();
-    std::function<void(std::function<void()>)> start;
-    {
-        std::lock_guard lock(threads.mutex);
-        start = threads.settings.start_thread;
-        ++threads.running;
-    }
-    auto counted = [body = std::move(body)] {
-        body();
-        auto& all = reply_threads();
-        std::lock_guard lock(all.mutex);
-        --all.running;
-        all.ended.notify_all();
-    };
-    try {
-        if (start) {
-            start(std::move(counted));
-        } else {
-            std::thread(std::move(counted)).detach();
-        }
-        return true;
-    } catch (const std::system_error&) {
-        std::lock_guard lock(threads.mutex);
-        --threads.running;
-        threads.ended.notify_all();
-        return false;
-    }
-}
-
-ReplySpeechSettings current_settings() {
-    auto& threads = reply_threads();
-    std::lock_guard lock(threads.mutex);
-    return threads.settings;
-}
-
 // Speaks one reply while holding the speaking lock until the speech output falls silent (or
-// the cap passes), with the presence Speaking meanwhile and Monitoring after.
+// the cap passes), with the presence Speaking meanwhile and Monitoring after. With the lock
+// poisoned nothing is spoken, but the presence still returns to Monitoring: the typed entry
+// leaves that to this thread.
 void speak_reply(const std::string& reply, const shell::AppHandle& app) {
-    auto speaking = app_state::tts_mutex().lock();
-    if (!speaking) return;
     const auto state = app.state<app_state::AppState>();
+    auto speaking = app_state::tts_mutex().lock();
+    if (!speaking) {
+        if (state) {
+            consciousness::set_presence_state(app, *state,
+                                              consciousness::PresenceState::Monitoring);
+        }
+        return;
+    }
     if (state) {
         consciousness::set_presence_state(app, *state, consciousness::PresenceState::Speaking);
     }
     (void)voice::tts::speak(reply);
-    const ReplySpeechSettings settings = current_settings();
+    const ReplySpeechSettings settings = reply_speech_settings();
     const auto give_up = std::chrono::steady_clock::now() + settings.speaking_cap;
     while (voice::tts::is_speaking() && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(settings.poll);
@@ -270,7 +228,8 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
     if (auto reply = handle_voice_preferences(working.text, state, app)) {
         return immediate(std::move(*reply));
     }
-    redirect_active_task(working, state, app);
+    // The console line names the command as received, before alias rewriting.
+    redirect_active_task(command, state, app);
     const voice::Emotion emotion = detect_emotion(working.text, state, app);
 
     std::vector<intelligence::CommandDefinition> plugins;
@@ -304,18 +263,6 @@ ResolvedCommandOutcome execute_resolved_command(std::string_view text,
                                                 app_state::AppState& state,
                                                 const shell::AppHandle& app) {
     return execute_resolved_command(ResolvedCommand::plain(text), voice, state, app);
-}
-
-void set_reply_speech_settings(ReplySpeechSettings settings) {
-    auto& threads = reply_threads();
-    std::lock_guard lock(threads.mutex);
-    threads.settings = std::move(settings);
-}
-
-void wait_for_reply_threads() {
-    auto& threads = reply_threads();
-    std::unique_lock lock(threads.mutex);
-    threads.ended.wait(lock, [&threads] { return threads.running == 0; });
 }
 
 }  // namespace vh::pipeline

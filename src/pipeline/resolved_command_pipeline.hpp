@@ -5,14 +5,12 @@
 // the spoken reply. Each early exit skips every later step. Every step reads the placeholder
 // text, so outside text (a selection, the screen) is only ever data.
 
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "pipeline/command_result.hpp"
+#include "pipeline/reply_threads.hpp"
 #include "resolved_command.hpp"
 #include "shell/app_handle.hpp"
 #include "voice/voice_characteristics.hpp"
@@ -48,18 +46,5 @@ ResolvedCommandOutcome execute_resolved_command(std::string_view text,
                                                 std::optional<voice::VoiceCharacteristics> voice,
                                                 app_state::AppState& state,
                                                 const shell::AppHandle& app);
-
-// How reply-speech threads behave; process-wide, changed only by tests.
-struct ReplySpeechSettings {
-    // The wait for the speech output to fall silent ends after this; the thread goes on.
-    std::chrono::milliseconds speaking_cap = std::chrono::minutes(5);
-    std::chrono::milliseconds poll = std::chrono::milliseconds(100);
-    // Starts a detached thread; may throw std::system_error. Empty: std::thread.
-    std::function<void(std::function<void()>)> start_thread;
-};
-void set_reply_speech_settings(ReplySpeechSettings settings);
-
-// For tests: blocks until every reply thread of this module has ended.
-void wait_for_reply_threads();
 
 }  // namespace vh::pipeline

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "action_bus/action_types.hpp"
+#include "agents/agent_framework.hpp"
 #include "pipeline/command_result.hpp"
 #include "resolved_command.hpp"
 #include "shell/app_handle.hpp"
@@ -31,7 +32,7 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // text, so "planning" and "trust" count.
 inline constexpr std::array<std::string_view, 13> kAgentKeywords = {
     "research", "organize", "downloads", "set up", "setup", "plan",     "python",
-    "node",     "rust",     "docker",    "git",    "webview", "flutter"};
+    "node",     "rust",     "docker",    "git",    agents::kDesktopShellKeyword, "flutter"};
 
 inline constexpr std::string_view kAgentStartedReply =
     "Initializing Autonomous Agent for goal execution... Check the Goal Planner tab for "

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app_state.hpp"
 #include "control/task_cancellation.hpp"
+#include "pipeline/reply_threads.hpp"
 #include "rt/spawn.hpp"
 #include "text/unicode.hpp"
 #include "voice/tts.hpp"
@@ -20,12 +19,9 @@ bool is_one_of(std::string_view form, std::initializer_list<std::string_view> ph
 }
 
 // Queues the reply for speaking from its own thread, so the caller never waits on speech.
+// Without a thread the reply is still shown.
 void speak_detached(const std::string& reply) {
-    try {
-        std::thread([reply] { (void)voice::tts::speak(reply); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to speak from: the reply is still shown.
-    }
+    (void)start_reply_thread([reply] { (void)voice::tts::speak(reply); });
 }
 
 std::optional<control::TaskSnapshot> first_with_status(const control::TaskManager& tasks,

@@ -5,6 +5,7 @@
 
 #include "app_state.hpp"
 #include "consciousness/presence.hpp"
+#include "core/json.hpp"
 #include "diag/diag.hpp"
 #include "environment_awareness/environment_context.hpp"
 #include "intelligence/memory_engine.hpp"
@@ -25,7 +26,8 @@ std::string process_intent(std::string_view text, app_state::AppState& state,
 
     const environment_awareness::EnvironmentContext snapshot =
         state.services->snapshots->capture();
-    diag::out("Environment snapshot: " + environment_awareness::to_json(snapshot).dump());
+    // The snapshot's printed form is its JSON.
+    diag::out(dump_compact(environment_awareness::to_json(snapshot)));
     if (auto context = state.conversation->lock()) {
         (*context)->update_environment_context(snapshot);
     }

@@ -169,7 +169,7 @@ TEST_F(ResolvedPipelineTest, AReplyIsStyledRecordedAnnouncedAndSpoken) {
     EXPECT_EQ(voice::tts::recorder().speak.all(), (std::vector<std::string>{styled}));
 }
 
-TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesDoNot) {
+TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesAndAliasesDoNot) {
     fakes.tasks->register_task("t1", "old goal", control::Priority::P2, 0);
     bool undone = false;
     fakes.tasks->register_rollback_action("t1", "undo", [&undone] {
@@ -177,21 +177,32 @@ TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesDoN
         return Result<void>(ok());
     });
     (void)send("speak slower");
+    (void)send("np = open notepad");
     EXPECT_EQ(fakes.tasks->get_task_snapshots().at(0).status, "Running");
 
-    (void)send("open notepad");
+    // The alias runs "open notepad"; the console names the command as it was given.
+    (void)send("np");
     EXPECT_EQ(fakes.tasks->get_task_snapshots().at(0).status, "Cancelled");
     EXPECT_TRUE(undone);
     const auto out = capture.out_lines();
     EXPECT_NE(std::find(out.begin(), out.end(),
-                        "execute_resolved_command: Redirecting task 't1' to new goal "
-                        "'open notepad'"),
+                        "execute_resolved_command: Redirecting task 't1' to new goal 'np'"),
               out.end());
     const auto dialogue = emitted("dialogue-event");
     ASSERT_FALSE(dialogue.empty());
     EXPECT_EQ(dialogue[0].payload.dump(),
               R"({"sender":"Vorn","message":"Discarding previous task: 't1'. Rolling back )"
               R"(changes."})");
+}
+
+TEST_F(ResolvedPipelineTest, APoisonedSpeakingLockSpeaksNothingButEndsInMonitoring) {
+    **shared->presence->lock() = consciousness::PresenceState::Thinking;
+    app_state::tts_mutex().poison_for_test();
+    EXPECT_TRUE(send("open notepad").reply_thread_started);
+    wait_for_reply_threads();
+    app_state::tts_mutex().clear_poison_for_test();
+    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
+    EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
 }
 
 TEST_F(ResolvedPipelineTest, ResumingSpeechIsRecordedUnstyledAndUnspokenAndEmptyIsNeither) {

@@ -146,8 +146,7 @@ TEST_F(TypedEntryTest, EachStepSeesTheEffectsOfTheStepsBeforeIt) {
     EXPECT_EQ(at_capture->out, (std::vector<std::string>{"open this file"}));
     const auto out = out_lines_after(earlier_lines);
     ASSERT_GE(out.size(), 2U);
-    EXPECT_EQ(out[1],
-              "Environment snapshot: " + environment_awareness::to_json(report_in_editor()).dump());
+    EXPECT_EQ(out[1], environment_awareness::to_json(report_in_editor()).dump());
 
     // The correction check saw the refreshed context.
     EXPECT_EQ(fakes.self_improvement->checked.all(), (std::vector<std::string>{"open this file"}));
