@@ -13,6 +13,7 @@
 #include "database/store_fixture.hpp"
 #include "paths.hpp"
 #include "support/fake_http_server.hpp"
+#include "support/driver_requests.hpp"
 #include "support/headless_driver.hpp"
 #include "support/program_home.hpp"
 
@@ -20,11 +21,6 @@ namespace vh::test {
 namespace {
 
 constexpr const char* kModelAnswer = "Hello! How can I help you today?";
-
-// One request line from the window; the arguments are a JSON object.
-std::string request(int id, const std::string& window, const std::string& cmd, const Json& args) {
-    return Json{{"id", id}, {"window", window}, {"cmd", cmd}, {"args", args}}.dump();
-}
 
 // The program with a language-model key and its service on 127.0.0.1 (answering every question
 // with kModelAnswer), and the command center open.
@@ -34,8 +30,8 @@ protected:
         const Json message = {{"role", "assistant"}, {"content", kModelAnswer}};
         const Json choice = {{"message", message}};
         server.respond(200, Json{{"choices", Json::array({choice})}}.dump());
-        ASSERT_EQ(answer(request(101, "main", "save_settings",
-                                 {{"settings", {{"groq_api_key", "test-key"}}}})),
+        ASSERT_EQ(answer(request_line(101, "main", "save_settings",
+                                      {{"settings", {{"groq_api_key", "test-key"}}}})),
                   Json::parse(R"({"id":101,"ok":true,"value":null})"));
         {
             RawDb store(database_path());
@@ -43,7 +39,8 @@ protected:
             store.exec("INSERT OR REPLACE INTO settings (key, value) VALUES ('groq_api_base', '" +
                        server.base_url() + "')");
         }
-        const Json shown = answer(request(102, "main", "show_command_center", Json::object()));
+        const Json shown =
+            answer(request_line(102, "main", "show_command_center", Json::object()));
         ASSERT_EQ(shown.value("ok", false), true) << shown.dump();
     }
 
@@ -59,29 +56,11 @@ protected:
     }
 
     // Sends the line and reads up to its answer; the events read on the way are kept.
-    Json answer(const std::string& line) {
-        const int id = Json::parse(line)["id"].get<int>();
-        EXPECT_TRUE(driver.send(line)) << line;
-        while (const auto read = driver.read_line()) {
-            Json parsed = Json::parse(*read, nullptr, false);
-            if (parsed.is_discarded()) {
-                ADD_FAILURE() << "not JSON: " << *read;
-                continue;
-            }
-            if (parsed.contains("event")) {
-                events.push_back(std::move(parsed));
-                continue;
-            }
-            if (parsed.value("id", -1) == id) return parsed;
-            ADD_FAILURE() << "unexpected line: " << *read;
-        }
-        ADD_FAILURE() << "no answer to " << line;
-        return Json();
-    }
+    Json answer(const std::string& line) { return answer_to(driver, line, events); }
 
     // The typed command from the command center, answered.
     Json type(int id, const std::string& text) {
-        return answer(request(id, "command_center", "process_intent", {{"text", text}}));
+        return answer(request_line(id, "command_center", "process_intent", {{"text", text}}));
     }
 
     std::vector<Json> events_named(const std::string& name) const {

@@ -194,6 +194,10 @@ TEST(GtkShell, ShellOpsAreCheckedAndCommandsPlaceTheWindow) {
                            "{width: 10, height: 10}); return 'resolved'; }"
                            "catch (e) { return e; }")),
                   Json("window.set_size not allowed for window main"));
+        // The refused call changed nothing: the bubble keeps its size.
+        const auto after_refusal = read_x_window(main);
+        ASSERT_TRUE(after_refusal);
+        EXPECT_EQ(after_refusal->geometry, (XGeometry{1776, 936, 120, 120}));
         EXPECT_EQ(*eval(app, "main", js("return await B.core.invoke('show_card');")),
                   Json(nullptr));
         EXPECT_TRUE(wait_until([&] {

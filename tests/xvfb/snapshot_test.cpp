@@ -5,11 +5,17 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "core/json.hpp"
 #include "environment_awareness/capture.hpp"
+#include "environment_awareness/environment_context.hpp"
+#include "support/driver_requests.hpp"
+#include "support/headless_driver.hpp"
+#include "support/program_home.hpp"
 
 namespace vh::test {
 namespace {
@@ -74,6 +80,28 @@ TEST_F(SnapshotTest, SnapshotsOnFourThreadsSeeOnlyWholeTitlesWhileTheFocusMoves)
     for (auto& taker : takers) taker.join();
     EXPECT_EQ(taken, 400);
     EXPECT_EQ(unexpected, 0);
+}
+
+// The program's own "capture_environment_context", driven over its line protocol on this
+// display, answers the snapshot this test takes of the same desktop.
+TEST_F(SnapshotTest, TheDrivenProgramsSnapshotCommandAnswersTheDesktopsSnapshot) {
+    auto alpha = make_alpha();
+    ASSERT_TRUE(alpha);
+    ASSERT_TRUE(alpha->activate());
+    ASSERT_TRUE(eventually([&] { return desktop_.window_system->foreground() == alpha->id(); }));
+
+    ProgramHome home;
+    DriverOptions options = home.options();
+    options.env.emplace_back("VH_FAKE_DESKTOP", std::nullopt);  // the real desktop
+    HeadlessDriver driver(options);
+    std::vector<Json> events;
+    const Json answer = answer_to(
+        driver, request_line(1, "main", "capture_environment_context", Json::object()), events);
+
+    const Json expected = Json::parse(environment_awareness::to_json(capture(platform())).dump());
+    EXPECT_EQ(expected["active_window"]["title"], "vh-alpha");
+    EXPECT_EQ(answer, (Json{{"id", 1}, {"ok", true}, {"value", expected}}));
+    EXPECT_EQ(driver.wait().exit_code, 0);
 }
 
 }  // namespace

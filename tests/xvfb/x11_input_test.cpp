@@ -65,10 +65,21 @@ TEST_F(X11InputTest, VolumeKeysArePressedAndReleased) {
     ASSERT_TRUE(alpha);
     ASSERT_TRUE(alpha->activate());
     auto& input = *desktop_.input;
-    ASSERT_TRUE(platform::volume_up(input));
-    ASSERT_TRUE(alpha->wait_for_keys(2, std::chrono::seconds(3)));
-    EXPECT_EQ(alpha->keys(), (std::vector<RecordedKey>{{true, "XF86AudioRaiseVolume"},
-                                                       {false, "XF86AudioRaiseVolume"}}));
+    struct Case {
+        const char* keysym;
+        Result<void> (*press)(platform::Input&);
+    };
+    const Case cases[] = {
+        {"XF86AudioRaiseVolume", platform::volume_up},
+        {"XF86AudioLowerVolume", platform::volume_down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        alpha->clear_events();
+        ASSERT_TRUE(c.press(input));
+        ASSERT_TRUE(alpha->wait_for_keys(2, std::chrono::seconds(3)));
+        EXPECT_EQ(alpha->keys(), (std::vector<RecordedKey>{{true, c.keysym}, {false, c.keysym}}));
+    }
 }
 
 TEST_F(X11InputTest, KeysymMissingFromTheKeymapIsBoundToASpareKeycode) {
