@@ -396,18 +396,9 @@ protected:
 
 TEST_F(ArbitratorBusTest, AHigherPriorityCommandPreemptsTheRunningDispatch) {
     auto bus = std::make_shared<action_bus::ActionBus>(db, conversation, seams(app.fakes.clock));
-    std::atomic<bool> website_started{false};
-    std::atomic<bool> website_saw_stop{false};
-    bus->register_handler(
-        ActionType::BrowserControl,
-        std::make_shared<action_bus::test::ScriptedHandler>(
-            [&](const ActionRequest&, shell::AppHandle&) {
-                const std::stop_token stop = action_bus::current_stop_token();
-                website_started = true;
-                (void)eventually([&] { return stop.stop_requested(); });
-                website_saw_stop = stop.stop_requested();
-                return action_bus::HandlerResult::ready(ActionResponse::succeeded("opened"));
-            }));
+    auto website_handler =
+        std::make_shared<action_bus::test::HoldingHandler>(ActionResponse::succeeded("opened"));
+    bus->register_handler(ActionType::BrowserControl, website_handler);
     bus->register_handler(ActionType::DesktopControl,
                           action_bus::test::answering(ActionResponse::succeeded("closed")));
     app_state::AppState state;
@@ -421,7 +412,7 @@ TEST_F(ArbitratorBusTest, AHigherPriorityCommandPreemptsTheRunningDispatch) {
             {ActionType::BrowserControl, "browser", "open_website", {{"url", "x.org"}}, {}, {}},
             state, app.handle());
     });
-    ASSERT_TRUE(eventually([&] { return website_started.load(); }));
+    ASSERT_TRUE(eventually([&] { return website_handler->started(); }));
     auto waiter = std::async(std::launch::async, [&] {
         return arbitrator.arbitrate_and_execute(
             {ActionType::DesktopControl, "app", "minimize_app", {{"app_name", "chrome"}}, {}, {}},
@@ -436,7 +427,7 @@ TEST_F(ArbitratorBusTest, AHigherPriorityCommandPreemptsTheRunningDispatch) {
     EXPECT_EQ(website.get(), ActionResponse::failed("Action 'open_website' was cancelled because "
                                                     "a newer instruction was received."));
     EXPECT_EQ(waiter.get(), ActionResponse::failed(std::string(kQueuedCancelledText)));
-    EXPECT_TRUE(eventually([&] { return website_saw_stop.load(); }));
+    EXPECT_TRUE(eventually([&] { return website_handler->saw_stop(); }));
 
     const auto lines = capture.out_lines();
     EXPECT_THAT(lines, Contains("CommandArbitrator: Conflict detected on key 'app:browser' for "

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "action_bus/action_bus.hpp"
@@ -65,6 +67,35 @@ inline std::shared_ptr<ScriptedHandler> never_answering() {
             return HandlerResult::pending(future);
         });
 }
+
+// Holds each call until release() or until the dispatch's stop token fires (ten seconds at
+// most, so a broken test cannot hang), then answers; records that a call began and whether it
+// ended by the stop.
+class HoldingHandler final : public ActionHandler {
+public:
+    explicit HoldingHandler(ActionResponse answer) : answer_(std::move(answer)) {}
+
+    HandlerResult execute(const ActionRequest&, shell::AppHandle&) override {
+        const std::stop_token stop = current_stop_token();
+        started_ = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released_ && !stop.stop_requested() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        saw_stop_ = stop.stop_requested();
+        return HandlerResult::ready(answer_);
+    }
+
+    void release() { released_ = true; }
+    bool started() const { return started_.load(); }
+    bool saw_stop() const { return saw_stop_.load(); }
+
+private:
+    ActionResponse answer_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> released_{false};
+    std::atomic<bool> saw_stop_{false};
+};
 
 inline ActionRequest chrome_request() {
     return {ActionType::DesktopControl, "app", "launch_app", {{"app_name", "chrome"}}, {}, {}};

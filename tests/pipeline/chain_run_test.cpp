@@ -87,34 +87,22 @@ TEST_F(ChainRunTest, AChainSucceedsOnlyWhenEveryPartDoes) {
 
 TEST_F(ChainRunTest, APartSkipsArbitrationContextAndUsageLearning) {
     // A website holds "app:browser" in the process arbitrator until it is stopped or released.
-    std::atomic<bool> website_started{false};
-    std::atomic<bool> release{false};
-    std::atomic<bool> website_saw_stop{false};
-    bus->register_handler(
-        ActionType::BrowserControl,
-        std::make_shared<action_bus::test::ScriptedHandler>(
-            [&](const ActionRequest&, shell::AppHandle&) {
-                const std::stop_token stop = action_bus::current_stop_token();
-                website_started = true;
-                while (!release && !stop.stop_requested()) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                website_saw_stop = stop.stop_requested();
-                return action_bus::HandlerResult::ready(ActionResponse::succeeded("opened"));
-            }));
+    auto website_handler =
+        std::make_shared<action_bus::test::HoldingHandler>(ActionResponse::succeeded("opened"));
+    bus->register_handler(ActionType::BrowserControl, website_handler);
     auto website = std::async(std::launch::async, [this] {
         return ARBITRATOR().arbitrate_and_execute(
             {ActionType::BrowserControl, "browser", "open_website", {{"url", "x.org"}}, {}, {}},
             state, app.handle());
     });
-    ASSERT_TRUE(test::wait_until([&website_started] { return website_started.load(); }));
+    ASSERT_TRUE(test::wait_until([&website_handler] { return website_handler->started(); }));
 
     const CommandResult result = part("open chrome");
     EXPECT_EQ(result.reply, "Launched chrome");
     EXPECT_DOUBLE_EQ(result.confidence, 0.9);
-    release = true;
+    website_handler->release();
     EXPECT_EQ(website.get(), ActionResponse::succeeded("opened"));
-    EXPECT_FALSE(website_saw_stop.load());
+    EXPECT_FALSE(website_handler->saw_stop());
 
     EXPECT_EQ((*conversation->lock())->last_app, std::nullopt);
     EXPECT_EQ(raw.count("learned_patterns WHERE pattern_type = 'preferred_app'"), 0);
