@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,20 +102,26 @@ TEST_F(ActionQueueTest, ItemsWaitForStartAndRunExactlyOnce) {
     ActionRequest early = chrome_request();
     early.action_id = "early";
     receivers.push_back(bus.queue(early, app.handle()));
+    // Not handed to the pool yet, so nothing runs it, however long it waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     {
-        // Not handed to the pool yet, so nothing can have run it.
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_TRUE(calls.empty());
     }
     EXPECT_TRUE(capture.err_lines().empty());
     bus.start();
-    bus.start();
+    EXPECT_EQ(receivers.front().wait(), ActionResponse::succeeded("ok"));
+    const std::size_t lines_after_start = capture.out_lines().size() + capture.err_lines().size();
+    bus.start();  // changes nothing and prints nothing
+    EXPECT_EQ(capture.out_lines().size() + capture.err_lines().size(), lines_after_start);
     for (int i = 0; i < 19; ++i) {
         ActionRequest request = chrome_request();
         request.action_id = "item " + std::to_string(i);
         receivers.push_back(bus.queue(request, app.handle()));
     }
-    for (auto& receiver : receivers) EXPECT_EQ(receiver.wait(), ActionResponse::succeeded("ok"));
+    for (std::size_t i = 1; i < receivers.size(); ++i) {
+        EXPECT_EQ(receivers[i].wait(), ActionResponse::succeeded("ok"));
+    }
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(calls.size(), 20U);
     for (const auto& [id, count] : calls) EXPECT_EQ(count, 1) << id;

@@ -1,5 +1,7 @@
 #include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -374,8 +376,31 @@ TEST_F(DispatchTest, AStopDuringAPendingWaitCancelsWithoutRecord) {
     EXPECT_FALSE(current_stop_token().stop_possible());
 }
 
+// The system clock, noting whether a wait ended before its deadline without being ready.
+class PauseWatchingClock final : public platform::Clock {
+public:
+    SystemTime system_now() const override { return inner_.system_now(); }
+    SteadyTime steady_now() const override { return inner_.steady_now(); }
+    void sleep_for(Duration pause) override { inner_.sleep_for(pause); }
+    void call_after(Duration delay, std::function<void()> fn) override {
+        inner_.call_after(delay, std::move(fn));
+    }
+    bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
+                    std::stop_token stop) override {
+        const bool done = inner_.wait_until(deadline, ready, stop);
+        if (!done && inner_.steady_now() < deadline) cut_short = true;
+        return done;
+    }
+
+    std::atomic<bool> cut_short{false};
+
+private:
+    platform::SystemClock inner_;
+};
+
 TEST_F(DispatchTest, AStopDuringARetryPauseEndsAfterOneCall) {
-    ActionBus real_bus(db, conversation, seams(std::make_shared<platform::SystemClock>()));
+    auto clock = std::make_shared<PauseWatchingClock>();
+    ActionBus real_bus(db, conversation, seams(clock));
     std::stop_source stop;
     std::promise<void> first_call;
     auto handler = std::make_shared<ScriptedHandler>(
@@ -394,13 +419,22 @@ TEST_F(DispatchTest, AStopDuringARetryPauseEndsAfterOneCall) {
     stopper.join();
     EXPECT_EQ(response, ActionResponse::failed("Action cancelled"));
     EXPECT_EQ(handler->calls.load(), 1);
+    // The stop ended the 500 ms pause itself, not a check after it.
+    EXPECT_TRUE(clock->cut_short.load());
     EXPECT_EQ(raw.count("task_executions"), 0);
+    for (const std::string& event : action_events()) {
+        EXPECT_FALSE(event.starts_with("action-execution") || event.starts_with("action-complete"))
+            << event;
+    }
 }
 
 TEST_F(DispatchTest, PoisonedSharedStateSkipsOnlyItsOwnWrites) {
     bus.register_handler(ActionType::DesktopControl, answering(ActionResponse::succeeded("ok")));
     conversation->poison_for_test();
     EXPECT_TRUE(bus.dispatch(chrome_request(), app.handle()).success);
+    conversation->clear_poison_for_test();
+    EXPECT_TRUE((*conversation->lock())->history.empty());
+    conversation->poison_for_test();
     EXPECT_EQ(raw.count("conversations"), 1);
     EXPECT_EQ(raw.count("task_executions"), 1);
     EXPECT_EQ(action_events().size(), 3U);

@@ -180,19 +180,30 @@ TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesAnd
     (void)send("np = open notepad");
     EXPECT_EQ(fakes.tasks->get_task_snapshots().at(0).status, "Running");
 
-    // The alias runs "open notepad"; the console names the command as it was given.
-    (void)send("np");
+    // The task is cancelled and rolled back, the notice sent, and then the command runs.
+    const auto redirected = send("open notepad");
     EXPECT_EQ(fakes.tasks->get_task_snapshots().at(0).status, "Cancelled");
     EXPECT_TRUE(undone);
-    const auto out = capture.out_lines();
+    EXPECT_EQ(redirected.result.reply, kStyled);
+    auto out = capture.out_lines();
     EXPECT_NE(std::find(out.begin(), out.end(),
-                        "execute_resolved_command: Redirecting task 't1' to new goal 'np'"),
+                        "execute_resolved_command: Redirecting task 't1' to new goal "
+                        "'open notepad'"),
               out.end());
     const auto dialogue = emitted("dialogue-event");
-    ASSERT_FALSE(dialogue.empty());
+    ASSERT_EQ(dialogue.size(), 2U);
     EXPECT_EQ(dialogue[0].payload.dump(),
               R"({"sender":"Vorn","message":"Discarding previous task: 't1'. Rolling back )"
               R"(changes."})");
+    EXPECT_EQ(dialogue[1].payload["message"], kStyled);
+
+    // Through an alias, the console names the command as it was given.
+    fakes.tasks->register_task("t2", "another goal", control::Priority::P2, 0);
+    (void)send("np");
+    out = capture.out_lines();
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        "execute_resolved_command: Redirecting task 't2' to new goal 'np'"),
+              out.end());
 }
 
 TEST_F(ResolvedPipelineTest, APoisonedSpeakingLockSpeaksNothingButEndsInMonitoring) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "pipeline/reply_threads.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
 #include "support/recording_app.hpp"
@@ -46,7 +47,7 @@ struct ControlFixture {
 
 // The one text spoken for a reply; fails when none comes.
 std::vector<std::string> spoken_once() {
-    EXPECT_TRUE(test::wait_for_calls(voice::tts::recorder().speak, 1));
+    wait_for_reply_threads();
     return voice::tts::recorder().speak.all();
 }
 
@@ -145,6 +146,14 @@ TEST(TaskControl, ResumeActsOnThePausedTaskAndPauseIgnoresTheSpeakingLock) {
     (void)spoken_once();
     voice::tts::recorder().clear();
     EXPECT_EQ(f.check("resume"), "Resumed active task.");
+    EXPECT_EQ(f.t1_status(), "Running");
+    EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Resumed active task."}));
+    voice::tts::recorder().clear();
+    // "continue" is the same phrase.
+    EXPECT_EQ(f.check("pause"), "Paused active task.");
+    (void)spoken_once();
+    voice::tts::recorder().clear();
+    EXPECT_EQ(f.check("continue"), "Resumed active task.");
     EXPECT_EQ(f.t1_status(), "Running");
     EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Resumed active task."}));
 }

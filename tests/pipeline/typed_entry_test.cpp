@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -290,6 +291,17 @@ TEST_F(TypedEntryTest, ASpokenReplyReturnsToMonitoringOnceAfterSpeaking) {
     wait_for_reply_threads();
     EXPECT_EQ(presence(), PresenceState::Monitoring);
     EXPECT_EQ(presence_changes(), (std::vector<std::string>{"Thinking", "Speaking", "Monitoring"}));
+}
+
+TEST_F(TypedEntryTest, AReplyWithoutASpeakingThreadReturnsToMonitoringAtOnce) {
+    const auto no_thread = [](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    set_reply_speech_settings({std::chrono::minutes(5), 1ms, no_thread});
+    EXPECT_EQ(send("open notepad"), "Successfully launched notepad");
+    EXPECT_EQ(presence(), PresenceState::Monitoring);
+    EXPECT_EQ(presence_changes(), (std::vector<std::string>{"Thinking", "Monitoring"}));
+    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
 }
 
 TEST_F(TypedEntryTest, APoisonedConversationStillRunsTheCommandUncorrectedAndUnresolved) {
