@@ -8,19 +8,18 @@
 // Target: p95 under 20 ms per command, the model excluded.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "app_state.hpp"
@@ -32,6 +31,7 @@
 #include "pipeline/resolved_command_pipeline.hpp"
 #include "pipeline/typed_entry.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/files.hpp"
 #include "shell/app_handle.hpp"
 
 namespace {
@@ -68,38 +68,25 @@ public:
 
 enum class Store { Tmpfs, Disk };
 
-// A private folder under `base`, removed with the object.
-struct ScratchDir {
-    std::filesystem::path path;
-    explicit ScratchDir(const std::filesystem::path& base) {
-        std::string pattern = (base / "vh-bench-pipeline-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-};
-
 // The program's state on a fake desktop, with a stored key and the instant model.
 struct Assistant {
-    ScratchDir dir;
+    vh::platform::TempDir dir;
     vh::platform::fake::FakePlatform fakes = vh::platform::fake::make_fake_platform();
     std::shared_ptr<vh::app_state::AppState> state;
     std::unique_ptr<vh::shell::AppHandle> app;
     std::string error;
 
-    explicit Assistant(Store store)
-        : dir(store == Store::Tmpfs ? std::filesystem::path("/dev/shm")
-                                    : std::filesystem::temp_directory_path()) {
-        if (dir.path.empty()) {
-            error = "no scratch folder";
+    explicit Assistant(Store store) {
+        auto made = store == Store::Tmpfs
+                        ? vh::platform::make_private_temp_dir("/dev/shm", "vh-bench-pipeline-")
+                        : vh::platform::make_private_temp_dir("vh-bench-pipeline-");
+        if (!made) {
+            error = made.error();
             return;
         }
+        dir = std::move(*made);
         vh::app_state::AppStateOptions options;
-        options.database_path = (dir.path / "vorn_halvex_os.db").string();
+        options.database_path = (dir.path() / "vorn_halvex_os.db").string();
         options.platform = fakes.platform();
         auto built = vh::app_state::build_app_state(options);
         if (!built) {

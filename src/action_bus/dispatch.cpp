@@ -10,6 +10,7 @@
 #include "action_bus/printed_form.hpp"
 #include "dev_log.hpp"
 #include "diag/diag.hpp"
+#include "ipc/assistant_events.hpp"
 #include "ipc/events.hpp"
 #include "rt/catch_all.hpp"
 
@@ -44,11 +45,14 @@ std::uint64_t epoch_seconds(Clock::SystemTime now) {
 void record_turn(const DispatchState& state, const std::string& text) {
     if (state.conversation) {
         if (auto context = state.conversation->lock()) {
-            (*context)->add_history("Vorn", text, epoch_seconds(state.clock->system_now()));
+            (*context)->add_history(std::string(ipc::kAssistantName), text,
+                                    epoch_seconds(state.clock->system_now()));
         }
     }
     if (state.db) {
-        if (auto db = state.db->lock()) (void)(*db)->add_conversation_entry("Vorn", text);
+        if (auto db = state.db->lock()) {
+            (void)(*db)->add_conversation_entry(ipc::kAssistantName, text);
+        }
     }
 }
 

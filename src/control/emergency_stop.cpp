@@ -9,6 +9,7 @@
 #include "control/task_cancellation.hpp"
 #include "control/task_manager.hpp"
 #include "diag/diag.hpp"
+#include "ipc/assistant_events.hpp"
 #include "text/unicode.hpp"
 #include "voice/tts.hpp"
 
@@ -45,8 +46,7 @@ void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* st
     }
     for (const std::string& id : active) {
         diag::out("EmergencyStop: Cancelling and rolling back active task '" + id + "'");
-        tasks.update_status(id, TaskStatus::Cancelled);
-        if (auto rolled_back = rollback_task(tasks, id); !rolled_back) {
+        if (auto rolled_back = cancel_and_rollback_task(tasks, id); !rolled_back) {
             diag::err("EmergencyStop error rolling back task '" + id + "': " +
                       rolled_back.error());
         }
@@ -54,15 +54,9 @@ void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* st
 
     arbitrator.clear_all();
 
-    OrderedJson voice_event = OrderedJson::object();
-    voice_event["state"] = "idle";
-    voice_event["transcript"] = "";
-    voice_event["message"] = "Emergency Stop Triggered. Swarms and TTS halted.";
-    app.emit("voice-state-change", voice_event);
-    OrderedJson dialogue = OrderedJson::object();
-    dialogue["sender"] = "Vorn";
-    dialogue["message"] = "Acknowledged. Emergency stop triggered. Halted all active tasks.";
-    app.emit("dialogue-event", dialogue);
+    ipc::emit_voice_state(app, "idle", "", "Emergency Stop Triggered. Swarms and TTS halted.");
+    ipc::emit_assistant_dialogue(
+        app, "Acknowledged. Emergency stop triggered. Halted all active tasks.");
 
     (void)voice::tts::speak("Emergency stop acknowledged. All operations halted.");
 }

@@ -15,6 +15,7 @@
 #include "diag/diag.hpp"
 #include "intelligence/command_registry.hpp"
 #include "intelligence/learning_engine.hpp"
+#include "ipc/assistant_events.hpp"
 #include "ipc/events.hpp"
 #include "pipeline/chained_commands.hpp"
 #include "pipeline/single_command.hpp"
@@ -28,8 +29,6 @@ namespace vh::pipeline {
 namespace {
 
 using conversation_context::ResolvedCommand;
-
-constexpr std::string_view kAssistant = "Vorn";
 
 // Speaks one reply while holding the speaking lock until the speech output falls silent (or
 // the cap passes), with the presence Speaking meanwhile and Monitoring after. With the lock
@@ -62,21 +61,8 @@ void speak_reply(const std::string& reply, const shell::AppHandle& app) {
             if (was_speaking) **voice = voice::VoiceState::Idle;
         }
     }
-    if (was_speaking) {
-        OrderedJson payload = OrderedJson::object();
-        payload["state"] = "idle";
-        payload["transcript"] = "";
-        payload["message"] = "";
-        app.emit(ipc::events::kVoiceStateChange, payload);
-    }
+    if (was_speaking) ipc::emit_voice_state(app, "idle", "", "");
     consciousness::set_presence_state(app, *state, consciousness::PresenceState::Monitoring);
-}
-
-void emit_dialogue(const shell::AppHandle& app, const std::string& message) {
-    OrderedJson payload = OrderedJson::object();
-    payload["sender"] = kAssistant;
-    payload["message"] = message;
-    app.emit(ipc::events::kDialogueEvent, payload);
 }
 
 double as_number(float value) {
@@ -112,9 +98,8 @@ void redirect_active_task(const ResolvedCommand& command, app_state::AppState& s
     if (!id) return;
     diag::out("execute_resolved_command: Redirecting task '" + *id + "' to new goal '" +
               command.rendered() + "'");
-    tasks.update_status(*id, control::TaskStatus::Cancelled);
-    (void)control::rollback_task(tasks, *id);
-    emit_dialogue(app, "Discarding previous task: '" + *id + "'. Rolling back changes.");
+    (void)control::cancel_and_rollback_task(tasks, *id);
+    ipc::emit_assistant_dialogue(app, "Discarding previous task: '" + *id + "'. Rolling back changes.");
 }
 
 voice::Emotion detect_emotion(const std::string& text, app_state::AppState& state,
@@ -150,12 +135,12 @@ std::string style_reply(const std::string& reply, voice::Emotion emotion,
 void record_reply(const std::string& reply, app_state::AppState& state,
                   const shell::AppHandle& app) {
     if (auto context = state.conversation->lock()) {
-        (*context)->add_history(std::string(kAssistant), reply);
+        (*context)->add_history(std::string(ipc::kAssistantName), reply);
     }
     auto db = state.db->lock();
     if (!db) return;
-    (void)(*db)->add_conversation_entry(kAssistant, reply);
-    emit_dialogue(app, reply);
+    (void)(*db)->add_conversation_entry(ipc::kAssistantName, reply);
+    ipc::emit_assistant_dialogue(app, reply);
 }
 
 // The application words of the state's command registry (a built-in registry without one).
@@ -232,10 +217,8 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
     redirect_active_task(command, state, app);
     const voice::Emotion emotion = detect_emotion(working.text, state, app);
 
-    std::vector<intelligence::CommandDefinition> plugins;
-    if (auto manager = state.plugin_manager->lock()) plugins = (*manager)->get_commands();
-    const std::vector<std::string> parts = split_chained_commands(
-        working.text, vocabulary_of(state), plugins);
+    const std::vector<std::string> parts =
+        split_chained_commands(working.text, vocabulary_of(state), plugin_commands(state));
     CommandResult result;
     if (parts.size() < 2) {
         result = execute_single_command(working, state, app);

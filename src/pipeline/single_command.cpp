@@ -21,13 +21,6 @@ namespace {
 
 using action_bus::ActionRequest;
 
-std::vector<intelligence::CommandDefinition> plugin_commands(app_state::AppState& state) {
-    if (!state.plugin_manager) return {};
-    auto manager = state.plugin_manager->lock();
-    if (!manager) return {};
-    return (*manager)->get_commands();
-}
-
 const intelligence::LocalActionResolver& resolver_of(const app_state::AppState& state) {
     if (state.services && state.services->resolver) return *state.services->resolver;
     return *state.intelligence_core;
@@ -71,6 +64,13 @@ bool has_agent_keyword(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<intelligence::CommandDefinition> plugin_commands(app_state::AppState& state) {
+    if (!state.plugin_manager) return {};
+    auto manager = state.plugin_manager->lock();
+    if (!manager) return {};
+    return (*manager)->get_commands();
+}
 
 std::uint64_t millis_since(SteadyTime start) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

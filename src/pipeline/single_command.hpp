@@ -13,9 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "action_bus/action_types.hpp"
 #include "agents/agent_framework.hpp"
+#include "intelligence/command_registry.hpp"
 #include "pipeline/command_result.hpp"
 #include "resolved_command.hpp"
 #include "shell/app_handle.hpp"
@@ -57,6 +59,10 @@ struct MatchedIntent {
 std::optional<MatchedIntent> match_offline_intent(
     const conversation_context::ResolvedCommand& command, app_state::AppState& state,
     const shell::AppHandle& app, SteadyTime start);
+
+// The command definitions of the plug-ins, read under the manager's lock; none without a
+// manager or with its lock poisoned.
+std::vector<intelligence::CommandDefinition> plugin_commands(app_state::AppState& state);
 
 // The developer-console warning "No offline intent matched (took {} ms). Checking fallbacks.".
 void log_unmatched(const shell::AppHandle& app, SteadyTime start);

@@ -39,6 +39,8 @@ private:
 // A new folder <temp>/<prefix>XXXXXX made by mkdtemp (mode 0700), where <temp> is
 // temp_directory_path(), which honours TMPDIR. The prefix may not hold a slash.
 Result<TempDir> make_private_temp_dir(std::string_view prefix);
+// The same under the given folder (tmpfs, say) instead of the temporary folder.
+Result<TempDir> make_private_temp_dir(const std::filesystem::path& base, std::string_view prefix);
 
 // Renames a file or folder, failing with "File exists (os error 17)" when the target exists.
 // Where the file system cannot rename without replacing, a regular file is linked to the target

@@ -60,6 +60,17 @@ TEST(MakePrivateTempDir, PrivateDistinctFoldersUnderTmpdirRemovedAfterTheirScope
     EXPECT_TRUE(names_in(root.path()).empty());
 }
 
+TEST(MakePrivateTempDir, UnderAGivenFolderTmpdirIsNotRead) {
+    const test::TempDir base;
+    const test::ScopedEnv tmpdir("TMPDIR", (base.path() / "missing").string());
+    auto dir = make_private_temp_dir(base.path(), "vh-base-");
+    ASSERT_TRUE(dir) << dir.error();
+    EXPECT_EQ(dir->path().parent_path(), base.path());
+    EXPECT_EQ(mode_of(dir->path()), 0700u);
+    EXPECT_FALSE(make_private_temp_dir(base.path() / "missing", "vh-base-"));
+    EXPECT_FALSE(make_private_temp_dir(base.path(), "a/b"));
+}
+
 TEST(MakePrivateTempDir, KeepLeavesTheFolderAndMovingPassesOwnership) {
     const test::TempDir root;
     const test::ScopedEnv tmpdir("TMPDIR", root.path().string());

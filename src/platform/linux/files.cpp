@@ -83,10 +83,14 @@ bool exists_no_follow(const std::filesystem::path& path) {
 }  // namespace
 
 Result<TempDir> make_private_temp_dir(std::string_view prefix) {
-    if (prefix.find('/') != std::string_view::npos) return os_error(EINVAL);
     std::error_code error;
     const auto base = std::filesystem::temp_directory_path(error);
     if (error) return os_error(error.value());
+    return make_private_temp_dir(base, prefix);
+}
+
+Result<TempDir> make_private_temp_dir(const std::filesystem::path& base, std::string_view prefix) {
+    if (prefix.find('/') != std::string_view::npos) return os_error(EINVAL);
     std::string pattern = (base / std::string(prefix)).string() + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return os_error(errno);
     return TempDir(std::filesystem::path(pattern));
