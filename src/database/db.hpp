@@ -72,12 +72,17 @@ public:
 
     // ------------------------------------------------------------ settings and preferences
     // None when there is no row or the value is blank (empty after trimming Unicode white
-    // space); otherwise the value untrimmed. "groq_api_key" is given back unprotected, or as
-    // stored when it does not unprotect.
+    // space); otherwise the value untrimmed. "groq_api_key" is given back unprotected; a key
+    // kept in clear by an older version is given back as stored; a sealed key that no longer
+    // opens (its key file lost or replaced) reads as none, and one console line, once per
+    // process for each such text, says that it must be entered again.
     Result<std::optional<std::string>> get_setting(std::string_view key);
     // INSERT OR REPLACE. A non-empty "groq_api_key" is stored protected; when protection fails
     // the error is returned and nothing is written.
     Result<void> set_setting(std::string_view key, std::string_view value);
+    // Stores "groq_api_key" sealed when it is kept in clear; does nothing for an absent, blank
+    // or already sealed key. Fails as set_setting does.
+    Result<void> seal_secret_kept_in_clear();
     // None only when there is no row; a blank value comes back unchanged.
     Result<std::optional<std::string>> get_user_preference(std::string_view key);
     Result<void> set_user_preference(std::string_view key, std::string_view value);

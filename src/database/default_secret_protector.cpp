@@ -9,7 +9,7 @@ namespace vh::database {
 namespace {
 
 // Stands in when no data folder can be found for the key file: nothing can be protected, and
-// nothing reads back, so a stored key is used as stored.
+// nothing reads back. A key kept in clear is used as stored; a sealed one cannot be opened.
 class NoKeyFolderProtector final : public platform::SecretProtector {
 public:
     Result<std::string> protect(std::string_view plain) override {
@@ -19,6 +19,9 @@ public:
             "(set LOCALAPPDATA, XDG_DATA_HOME or HOME)");
     }
     std::optional<std::string> unprotect(std::string_view) override { return std::nullopt; }
+    bool is_sealed(std::string_view stored) const override {
+        return platform::SodiumSecretProtector::has_sealed_form(stored);
+    }
 };
 
 // The data folder is looked up once, when the protector is first asked for.

@@ -1,10 +1,14 @@
 // Settings, user preferences, the dialogue record and the calendar.
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <string>
 
+#include "core/never_destroyed.hpp"
 #include "database/db.hpp"
 #include "database/read_rows.hpp"
+#include "diag/diag.hpp"
 #include "text/unicode.hpp"
 
 namespace vh::database {
@@ -35,6 +39,23 @@ Result<void> write_value(Database& db, std::string_view sql, std::string_view ke
     return stmt->run();
 }
 
+// Says once per process for each sealed text that it no longer opens, so that the many readers
+// of the key (every language-model call) do not repeat the line.
+void report_unopenable_secret(const std::string& stored) {
+    struct Reported {
+        std::mutex mutex;
+        std::set<std::string> texts;
+    };
+    auto& reported = never_destroyed<Reported>();
+    {
+        const std::lock_guard lock(reported.mutex);
+        if (!reported.texts.insert(stored).second) return;
+    }
+    diag::err(
+        "Settings: the stored Groq API key can no longer be unsealed (its secret key file was "
+        "lost or replaced); it is treated as not set: enter the key again in settings.");
+}
+
 // "+{n} minutes", refusing a negative count.
 Result<std::string> minutes_modifier(std::int64_t minutes) {
     if (minutes < 0) return err("minutes must not be negative");
@@ -47,12 +68,20 @@ Result<std::optional<std::string>> Database::get_setting(std::string_view key) {
     auto stored = read_value(*this, "SELECT value FROM settings WHERE key = ?1", key);
     if (!stored || !*stored) return stored;
     std::string value = std::move(**stored);
-    if (key == kSecretKey) {
-        // A value that does not unprotect (a legacy plain key, or one protected elsewhere) is
-        // used as stored; the next save protects it.
-        if (auto plain = protector_->unprotect(value)) value = std::move(*plain);
-    }
     if (text::trim(value).empty()) return std::optional<std::string>{};
+    if (key == kSecretKey) {
+        if (auto plain = protector_->unprotect(value)) {
+            value = std::move(*plain);
+        } else if (protector_->is_sealed(value)) {
+            // Sealed under a key this user no longer has: sending the sealed text as the key
+            // could only fail, so the key counts as not set until it is entered again.
+            report_unopenable_secret(value);
+            return std::optional<std::string>{};
+        }
+        // Otherwise a key kept in clear by an older version: used as stored until the next
+        // save seals it (seal_secret_kept_in_clear).
+        if (text::trim(value).empty()) return std::optional<std::string>{};
+    }
     return std::optional<std::string>(std::move(value));
 }
 
@@ -65,6 +94,14 @@ Result<void> Database::set_setting(std::string_view key, std::string_view value)
     }
     return write_value(*this, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", key,
                        stored);
+}
+
+Result<void> Database::seal_secret_kept_in_clear() {
+    auto stored =
+        read_value(*this, "SELECT value FROM settings WHERE key = ?1", kSecretKey);
+    if (!stored) return err(stored.error());
+    if (!*stored || text::trim(**stored).empty() || protector_->is_sealed(**stored)) return ok();
+    return set_setting(kSecretKey, **stored);
 }
 
 Result<std::optional<std::string>> Database::get_user_preference(std::string_view key) {

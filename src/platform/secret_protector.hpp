@@ -20,6 +20,11 @@ public:
     // The secret back from its stored form; absent when the text was not made by protect() with
     // this user's key, or was altered. Callers treat an absent secret as unset.
     virtual std::optional<std::string> unprotect(std::string_view stored) = 0;
+
+    // Whether the text has the form protect() gives, whether or not it still opens. A stored
+    // secret without that form was kept in clear (by an older version); one with it that does
+    // not open was sealed under a key that is lost or was replaced.
+    virtual bool is_sealed(std::string_view stored) const = 0;
 };
 
 }  // namespace vh::platform

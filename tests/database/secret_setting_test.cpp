@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "database/store_fixture.hpp"
 #include "platform/linux/sodium_secret_protector.hpp"
 #include "platform/system.hpp"
+#include "support/diag_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::database {
@@ -22,6 +25,9 @@ using platform::SodiumSecretProtector;
 using ::testing::StartsWith;
 
 constexpr std::string_view kKey = "groq_api_key";
+constexpr std::string_view kUnsealedLine =
+    "Settings: the stored Groq API key can no longer be unsealed (its secret key file was lost or "
+    "replaced); it is treated as not set: enter the key again in settings.";
 
 // The store opened with the real protector on `key_file`; GROQ_API_KEY set to `seeded_key`
 // unless it is null.
@@ -71,61 +77,78 @@ TEST(SecretSetting, TheKeyIsSealedAtRestAndReadBackPlain) {
 }
 
 TEST(SecretSetting, StoredFormsReadBackAsTheProtectorAllows) {
-    const test::TempDir other_keys;
-    const std::string foreign =
-        SodiumSecretProtector(other_keys / "secret.key").protect("sk-foreign").value();
-
+    // A sealed text that no longer opens counts as no key, with one line saying so; a key kept
+    // in clear by an older version is used as it is.
     struct Case {
         const char* name;
         bool key_file_present;
         std::string (*stored)(const std::string& own, const std::string& foreign);
-        std::optional<std::string> (*expected)(const std::string& stored);
+        std::optional<std::string> expected;
+        bool reported;
     };
-    const auto as_stored = [](const std::string& s) { return std::optional<std::string>(s); };
     const Case cases[] = {
         {"protected under another folder's key", true,
-         [](const std::string&, const std::string& f) { return f; }, as_stored},
+         [](const std::string&, const std::string& f) { return f; }, std::nullopt, true},
         {"one Base64 character flipped", true,
          [](const std::string& own, const std::string&) { return with_base64_char_flipped(own); },
-         as_stored},
+         std::nullopt, true},
         {"plain legacy key", true,
          [](const std::string&, const std::string&) { return std::string("sk-legacy"); },
-         [](const std::string&) { return std::optional<std::string>("sk-legacy"); }},
+         "sk-legacy", false},
         {"empty", true, [](const std::string&, const std::string&) { return std::string(); },
-         [](const std::string&) { return std::optional<std::string>(); }},
+         std::nullopt, false},
         {"no key file present", false,
-         [](const std::string&, const std::string& f) { return f; }, as_stored},
+         [](const std::string&, const std::string& f) { return f; }, std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const test::TempDir keys;
         const auto key_file = keys / "secret.key";
+        // Each case has its own texts: the line is written once per process for each text.
+        const std::string foreign =
+            SodiumSecretProtector(keys / "other" / "secret.key").protect("sk-foreign").value();
         // Seeding a key makes the key file; an unset GROQ_API_KEY leaves none.
         test::TestStore store;
         auto db = open_sealed(store, key_file, c.key_file_present ? "sk-own" : nullptr);
         ASSERT_EQ(fs::exists(key_file), c.key_file_present);
         const std::string own = stored_key(db);
 
-        const std::string stored = c.stored(own, foreign);
-        store_key_raw(db, stored);
-        const auto read = db.get_setting(kKey);
-        ASSERT_TRUE(read) << read.error();
-        EXPECT_EQ(*read, c.expected(stored));
+        store_key_raw(db, c.stored(own, foreign));
+        const test::DiagCapture capture;
+        for (int read = 0; read < 3; ++read) {
+            const auto value = db.get_setting(kKey);
+            ASSERT_TRUE(value) << value.error();
+            EXPECT_EQ(*value, c.expected);
+        }
+        const std::vector<std::string> lines = capture.err_lines();
+        if (c.reported) {
+            EXPECT_EQ(lines, std::vector<std::string>{std::string(kUnsealedLine)});
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
         EXPECT_EQ(fs::exists(key_file), c.key_file_present);  // reading never makes the key
     }
 }
 
-TEST(SecretSetting, ALegacyPlainKeyIsSealedAtTheNextSave) {
+TEST(SecretSetting, OnlyAKeyKeptInClearIsSealedAgain) {
     const test::TempDir keys;
     test::TestStore store;
     auto db = open_sealed(store, keys / "secret.key", nullptr);
     store_key_raw(db, "sk-legacy");
-    const auto legacy = db.get_setting(kKey).value();
-    ASSERT_EQ(legacy, "sk-legacy");
+    ASSERT_EQ(db.get_setting(kKey).value(), "sk-legacy");
 
-    ASSERT_TRUE(db.set_setting(kKey, *legacy));
-    EXPECT_THAT(stored_key(db), StartsWith("vh1:"));
+    ASSERT_TRUE(db.seal_secret_kept_in_clear());
+    const std::string sealed = stored_key(db);
+    EXPECT_THAT(sealed, StartsWith("vh1:"));
     EXPECT_EQ(db.get_setting(kKey).value(), "sk-legacy");
+
+    ASSERT_TRUE(db.seal_secret_kept_in_clear());
+    EXPECT_EQ(stored_key(db), sealed);  // sealed already: left as it is
+    for (const char* untouched : {"", "   "}) {
+        store_key_raw(db, untouched);
+        ASSERT_TRUE(db.seal_secret_kept_in_clear());
+        EXPECT_EQ(stored_key(db), untouched);
+    }
 }
 
 TEST(SecretSetting, AKeyThatCannotBeSealedIsNotWritten) {

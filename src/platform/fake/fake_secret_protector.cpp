@@ -13,8 +13,12 @@ Result<std::string> FakeSecretProtector::protect(std::string_view plain) {
 }
 
 std::optional<std::string> FakeSecretProtector::unprotect(std::string_view stored) {
-    if (!stored.starts_with(prefix)) return std::nullopt;
+    if (!is_sealed(stored) || key_lost_) return std::nullopt;
     return std::string(stored.substr(prefix.size()));
+}
+
+bool FakeSecretProtector::is_sealed(std::string_view stored) const {
+    return stored.starts_with(prefix);
 }
 
 }  // namespace vh::platform::fake

@@ -33,6 +33,10 @@ public:
     // not authenticate, or the key file is missing or unusable.
     std::optional<std::string> unprotect(std::string_view stored) override;
 
+    // Whether the text starts with the "vh1:" prefix of the stored form.
+    bool is_sealed(std::string_view stored) const override { return has_sealed_form(stored); }
+    static bool has_sealed_form(std::string_view stored);
+
     const std::filesystem::path& key_file() const { return key_file_; }
 
 private:
