@@ -10,6 +10,7 @@
 #include "platform/autostart.hpp"
 #include "platform/system.hpp"
 #include "text/numbers.hpp"
+#include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::settings {
@@ -45,6 +46,53 @@ const Json* member(const Json& settings, std::string_view key) {
     return it == settings.end() ? nullptr : &*it;
 }
 
+// The answer to a value save_settings does not store.
+std::string refusal(std::string_view setting, std::string_view rule) {
+    return "Cannot save " + std::string(setting) + ": it " + std::string(rule) +
+           "; no setting was changed.";
+}
+
+bool is_printable_line(std::string_view text) {
+    if (!text::is_valid_utf8(text)) return false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!text::is_printable(text::next_code_point(text, pos))) return false;
+    }
+    return true;
+}
+
+Result<void> check_number(const Json& settings, std::string_view name, NumberRange range) {
+    const Json* value = member(settings, name);
+    if (value == nullptr || !value->is_number()) return ok();
+    const double number = value->get<double>();
+    if (std::isfinite(number) && number >= range.min && number <= range.max) return ok();
+    return err(refusal(name, "must be a number from " + text::format_real(range.min) + " to " +
+                                 text::format_real(range.max)));
+}
+
+// Every member save_settings would write, checked before any is written.
+Result<void> check_settings(const Json& settings) {
+    if (const Json* key = member(settings, kApiKey); key != nullptr && key->is_string()) {
+        const auto& text = key->get_ref<const std::string&>();
+        if (text.size() > kMaxApiKeyBytes) {
+            return err(refusal(kApiKey, "must be at most " + std::to_string(kMaxApiKeyBytes) +
+                                            " bytes long"));
+        }
+        if (auto checked = intelligence::check_api_key(text); !checked) return checked;
+    }
+    if (const Json* model = member(settings, kModel); model != nullptr && model->is_string()) {
+        const auto& text = model->get_ref<const std::string&>();
+        if (text.size() > kMaxModelNameBytes || !is_printable_line(text)) {
+            return err(refusal(kModel, "must be printable text on one line, at most " +
+                                           std::to_string(kMaxModelNameBytes) + " bytes long"));
+        }
+    }
+    if (auto checked = check_number(settings, kWakewordSensitivity, kWakewordSensitivityRange);
+        !checked) {
+        return checked;
+    }
+    return check_number(settings, kTtsSpeed, kTtsSpeedRange);
+}
+
 }  // namespace
 
 Result<Json> load_settings(Guarded<database::Database>& db) {
@@ -67,14 +115,7 @@ Result<void> save_settings(const Json& settings, Guarded<database::Database>& db
     auto locked = db.lock();
     if (!locked) return err(locked.error());
     database::Database& store = **locked;
-
-    const Json* key = member(settings, kApiKey);
-    if (key != nullptr && key->is_string()) {
-        if (auto checked = intelligence::check_api_key(key->get_ref<const std::string&>());
-            !checked) {
-            return err(checked.error());
-        }
-    }
+    if (auto checked = check_settings(settings); !checked) return checked;
 
     struct Write {
         std::string_view key;
@@ -92,6 +133,11 @@ Result<void> save_settings(const Json& settings, Guarded<database::Database>& db
     };
     std::optional<std::string> new_key = text_of(kApiKey);
     if (new_key == MASKED_API_KEY) new_key.reset();  // the page's "unchanged"
+    if (!new_key) {
+        // The page never sends back a key it was shown only masked, so a key an older version
+        // kept in clear is sealed here, by whatever save comes next.
+        if (auto sealed = store.seal_secret_kept_in_clear(); !sealed) return sealed;
+    }
     const std::array<Write, 4> writes = {{
         {kApiKey, std::move(new_key)},
         {kModel, text_of(kModel)},
@@ -113,13 +159,8 @@ Result<void> toggle_startup(bool enabled, const platform::Env& env) {
     if (!exe) return err(exe.error());
     auto registrar = platform::make_autostart(kAppName, text::utf8_lossy(exe->string()), env);
     if (!registrar) return err(registrar.error());
-    // The entry is put back at every start anyway, so its outcome is not reported.
-    if (enabled) {
-        (void)(*registrar)->enable();
-    } else {
-        (void)(*registrar)->disable();
-    }
-    return ok();
+    // The switch on the page keeps the user's position, so a write that failed must be said.
+    return enabled ? (*registrar)->enable() : (*registrar)->disable();
 }
 
 }  // namespace vh::settings

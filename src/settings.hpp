@@ -3,6 +3,7 @@
 // sends, and register or remove the start-at-login entry. The language-model key never leaves
 // the store: a stored key is shown as a fixed mask, and the mask sent back means "unchanged".
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/guarded.hpp"
@@ -20,6 +21,16 @@ inline constexpr std::string_view MASKED_API_KEY =
 inline constexpr std::string_view kDefaultWakewordSensitivity = "0.75";
 inline constexpr std::string_view kDefaultTtsSpeed = "1.0";
 
+// What the settings page offers (its sliders' ranges); save_settings refuses anything else.
+struct NumberRange {
+    double min;
+    double max;
+};
+inline constexpr NumberRange kWakewordSensitivityRange{0.0, 1.0};
+inline constexpr NumberRange kTtsSpeedRange{0.5, 2.0};
+inline constexpr std::size_t kMaxModelNameBytes = 200;
+inline constexpr std::size_t kMaxApiKeyBytes = 4096;
+
 // {groq_api_key, groq_model, tts_speed, wakeword_sensitivity}: the key as "" when none is
 // stored, else MASKED_API_KEY; a setting that is missing or unreadable takes its default; the
 // two numbers are read with the strict real parser (text that does not parse gives the
@@ -27,15 +38,19 @@ inline constexpr std::string_view kDefaultTtsSpeed = "1.0";
 Result<Json> load_settings(Guarded<database::Database>& db);
 
 // Writes, in the order groq_api_key, groq_model, wakeword_sensitivity, tts_speed, each member of
-// `settings` of the right JSON type: the two texts as strings (the key left alone when it is
-// exactly MASKED_API_KEY), the two numbers as numbers in shortest form. Other members and
-// other values are skipped. A key holding a control character is refused before anything is
-// written; the first failing write ends the call with the store's text, earlier writes stay.
+// `settings` of the right JSON type: the two texts as strings, the two numbers as numbers in
+// shortest form. Other members and other values are skipped. The key sent as exactly
+// MASKED_API_KEY (or not sent) is left as it is, except that a key kept in clear by an older
+// version is stored sealed. Before anything is written, each member of the right type is
+// checked, and the first that fails answers an error naming the setting: a key longer than
+// kMaxApiKeyBytes or holding a control character; a model name that is longer than
+// kMaxModelNameBytes or holds anything but printable characters (no line break); a number that
+// is not finite or lies outside its range. The first failing write ends the call with the
+// store's text, earlier writes stay.
 Result<void> save_settings(const Json& settings, Guarded<database::Database>& db);
 
 // Prints "Toggling windows startup = <true|false>", then registers (enabled) or removes the
-// start-at-login entry for the running executable. Only a failure to find the executable or
-// to build the registrar is reported; the registration's own outcome is ignored.
+// start-at-login entry for the running executable, answering the failure of any step.
 Result<void> toggle_startup(bool enabled, const platform::Env& env);
 
 }  // namespace vh::settings

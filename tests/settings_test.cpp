@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,7 +19,9 @@
 #include "platform/fake/map_env.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 #include "platform/system.hpp"
+#include "intelligence/language_model.hpp"
 #include "support/diag_capture.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::settings {
@@ -106,10 +110,13 @@ TEST(SaveSettings, WritesOnlyMembersOfTheRightTypeInShortestForm) {
         {"whole number", R"({"tts_speed":1})", {{"tts_speed", "1"}}},
         {"whole as real", R"({"tts_speed":1.0})", {{"tts_speed", "1"}}},
         {"fraction", R"({"tts_speed":1.5})", {{"tts_speed", "1.5"}}},
-        {"large",
-         R"({"wakeword_sensitivity":1e21})",
-         {{"wakeword_sensitivity", "1000000000000000000000"}}},
         {"small", R"({"wakeword_sensitivity":1e-7})", {{"wakeword_sensitivity", "0.0000001"}}},
+        {"lowest the page offers",
+         R"({"wakeword_sensitivity":0,"tts_speed":0.5})",
+         {{"wakeword_sensitivity", "0"}, {"tts_speed", "0.5"}}},
+        {"highest the page offers",
+         R"({"wakeword_sensitivity":1,"tts_speed":2})",
+         {{"wakeword_sensitivity", "1"}, {"tts_speed", "2"}}},
         {"number as text", R"({"wakeword_sensitivity":"0.5"})", {}},
         {"model as number", R"({"groq_model":5})", {}},
         {"null member", R"({"groq_model":null,"tts_speed":null})", {}},
@@ -230,6 +237,134 @@ TEST(SettingsCommands, AnswerThroughTheIpcTable) {
     ASSERT_TRUE(refused.handled);
     ASSERT_TRUE(refused.answer && !*refused.answer);
     EXPECT_EQ(refused.answer->error(), kControlText);
+}
+
+// One settings command through the IPC table, over the store; the answer, or its error text.
+struct IpcSettings {
+    SettingsStore s;
+    ipc::test::IpcTestApp app;
+    const ipc::CommandRegistry registry = ipc::make_command_registry();
+
+    IpcSettings() { app.state->db = s.db; }
+
+    Result<OrderedJson> call(const std::string& name, Json args) {
+        auto outcome = app.call(registry, name, std::move(args));
+        if (!outcome.handled || !outcome.answer) throw std::runtime_error(name + ": no answer");
+        return *outcome.answer;
+    }
+};
+
+TEST(SettingsCommands, AKeyKeptInClearIsSealedBySavingWhatTheFormLoaded) {
+    IpcSettings ipc;
+    ipc.s.set_row("groq_api_key", "sk-legacy-clear");
+
+    const auto loaded = ipc.call("load_settings", Json::object());
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ((*loaded)["groq_api_key"], std::string(MASKED_API_KEY));
+    const auto saved = ipc.call("save_settings", Json{{"settings", Json(*loaded)}});
+    ASSERT_TRUE(saved) << saved.error();
+
+    EXPECT_EQ(ipc.s.rows()["groq_api_key"], "fake:sk-legacy-clear");  // the fake's sealed form
+    EXPECT_EQ(ipc.s.get_setting("groq_api_key"), "sk-legacy-clear");
+    EXPECT_EQ(ipc.call("load_settings", Json::object()).value(), *loaded);
+}
+
+TEST(SettingsCommands, AKeyThatNoLongerUnsealsLoadsAsNotSetWithOneLine) {
+    IpcSettings ipc;
+    ASSERT_TRUE((*ipc.s.db->lock())->set_setting("groq_api_key", "sk-sealed"));
+    ipc.s.store.protector->lose_key(true);
+    test::DiagCapture capture;
+
+    for (int load = 0; load < 2; ++load) {
+        const auto loaded = ipc.call("load_settings", Json::object());
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ((*loaded)["groq_api_key"], "");
+    }
+    EXPECT_EQ(intelligence::read_groq_settings(**ipc.s.db->lock()).api_key, std::nullopt);
+    EXPECT_EQ(capture.err_lines(),
+              std::vector<std::string>{
+                  "Settings: the stored Groq API key can no longer be unsealed (its secret key "
+                  "file was lost or replaced); it is treated as not set: enter the key again in "
+                  "settings."});
+
+    // Entering it again works as for a first key.
+    ipc.s.store.protector->lose_key(false);
+    ASSERT_TRUE(ipc.call("save_settings", Json::parse(R"({"settings":{"groq_api_key":"sk-2"}})")));
+    EXPECT_EQ(ipc.s.get_setting("groq_api_key"), "sk-2");
+}
+
+TEST(SettingsCommands, ValuesTheFormCannotOfferAreRefusedAndNothingIsStored) {
+    const std::string long_model(201, 'm');
+    const std::string long_key(4097, 'k');
+    struct Case {
+        const char* name;
+        Json settings;
+        std::string error;
+    };
+    const std::string range_speed =
+        "Cannot save tts_speed: it must be a number from 0.5 to 2; no setting was changed.";
+    const std::string range_sensitivity =
+        "Cannot save wakeword_sensitivity: it must be a number from 0 to 1; no setting was "
+        "changed.";
+    const std::string model =
+        "Cannot save groq_model: it must be printable text on one line, at most 200 bytes long; "
+        "no setting was changed.";
+    const Case cases[] = {
+        {"speed below", {{"tts_speed", -5}, {"groq_model", "m"}}, range_speed},
+        {"speed huge", {{"tts_speed", 1e308}}, range_speed},
+        {"speed just below", {{"tts_speed", 0.49}}, range_speed},
+        {"speed not finite", {{"tts_speed", std::numeric_limits<double>::infinity()}},
+         range_speed},
+        {"sensitivity huge", {{"wakeword_sensitivity", 1e22}, {"tts_speed", 1}},
+         range_sensitivity},
+        {"sensitivity negative", {{"wakeword_sensitivity", -0.01}}, range_sensitivity},
+        {"sensitivity NaN", {{"wakeword_sensitivity", std::nan("")}}, range_sensitivity},
+        {"model too long", {{"groq_model", long_model}, {"tts_speed", 1}}, model},
+        {"model with a line break", {{"groq_model", "llama\nx"}}, model},
+        {"model with NUL", {{"groq_model", std::string("llama\0x", 7)}}, model},
+        {"model with a line separator", {{"groq_model", "llama\u2028x"}}, model},
+        {"model with a bidi override", {{"groq_model", "llama\u202ex"}}, model},
+        {"key too long", {{"groq_api_key", long_key}, {"groq_model", "m"}},
+         "Cannot save groq_api_key: it must be at most 4096 bytes long; no setting was changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IpcSettings ipc;
+        const Rows before = ipc.s.rows();
+        const auto saved = ipc.call("save_settings", Json{{"settings", c.settings}});
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), c.error);
+        EXPECT_EQ(ipc.s.rows(), before);
+    }
+
+    // The longest accepted values, and a model name in another script.
+    IpcSettings ipc;
+    const std::string longest_model(200, 'm');
+    const std::string longest_key(4096, 'k');
+    ASSERT_TRUE(ipc.call(
+        "save_settings",
+        Json{{"settings", {{"groq_model", longest_model}, {"groq_api_key", longest_key}}}}));
+    EXPECT_EQ(ipc.s.rows()["groq_model"], longest_model);
+    EXPECT_EQ(ipc.s.get_setting("groq_api_key"), longest_key);
+    ASSERT_TRUE(ipc.call("save_settings", Json{{"settings", {{"groq_model", "модель 8b"}}}}));
+    EXPECT_EQ(ipc.s.rows()["groq_model"], "модель 8b");
+}
+
+TEST(SettingsCommands, AStartupEntryThatCannotBeWrittenAnswersTheError) {
+    const test::TempDir dir;
+    const auto blocker = dir.write("config", "not a folder");
+    const test::ScopedEnv config("XDG_CONFIG_HOME", blocker.string());
+    IpcSettings ipc;
+    test::DiagCapture capture;
+    const auto toggled = ipc.call("toggle_startup", Json{{"enabled", true}});
+    ASSERT_FALSE(toggled);
+    EXPECT_EQ(toggled.error().rfind("Cannot make the folder " + (blocker / "autostart").string() +
+                                        ": ",
+                                    0),
+              0u)
+        << toggled.error();
+    EXPECT_FALSE(fs::exists(blocker / "autostart"));
+    EXPECT_EQ(capture.out_lines(), std::vector<std::string>{"Toggling windows startup = true"});
 }
 
 std::string entry_text() {

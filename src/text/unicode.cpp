@@ -84,6 +84,14 @@ bool is_white_space(char32_t cp) {
     return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
 }
 
+bool is_printable(char32_t cp) {
+    // ICU's u_isprint leaves out the C categories only; line and paragraph separators break
+    // lines as well.
+    const auto c = static_cast<UChar32>(cp);
+    const auto type = static_cast<UCharCategory>(u_charType(c));
+    return u_isprint(c) != 0 && type != U_LINE_SEPARATOR && type != U_PARAGRAPH_SEPARATOR;
+}
+
 std::string trim(std::string_view text) {
     std::size_t begin = text.size();
     std::size_t end = 0;

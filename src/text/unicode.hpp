@@ -19,6 +19,9 @@ bool is_upper(char32_t cp);         // the Uppercase property
 bool is_alphabetic(char32_t cp);    // the Alphabetic property
 bool is_alphanumeric(char32_t cp);  // Alphabetic, or general category N*
 bool is_white_space(char32_t cp);   // the White_Space property
+// Graphic characters and the space separators: no control or format character, no line or
+// paragraph separator, nothing unassigned.
+bool is_printable(char32_t cp);
 
 // White space at both ends removed.
 std::string trim(std::string_view text);
