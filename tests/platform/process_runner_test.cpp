@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_program.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::platform {
@@ -189,6 +190,33 @@ TEST(LinuxProcessRunner, AppliesEnvironmentOverrides) {
                     .env = {{"VH_SET_ME", "a b"}, {"HOME", std::nullopt}}});
     ASSERT_TRUE(output) << output.error();
     EXPECT_EQ(output->out, "a b|unset");
+}
+
+// Every child is built by the one spawn function, attached or detached, so these two cover every
+// program the assistant starts.
+TEST(LinuxProcessRunner, TheLanguageModelKeyNeverReachesAChild) {
+    const test::ScopedEnv key("GROQ_API_KEY", "gsk_parent_secret");
+    const std::string print = "printf '%s|%s' \"${GROQ_API_KEY-unset}\" \"$VH_KEPT\"";
+    LinuxProcessRunner runner;
+    for (const bool override_key : {false, true}) {
+        SCOPED_TRACE(override_key);
+        ProcessSpec job{.program = "sh", .args = {"-c", print}, .env = {{"VH_KEPT", "kept"}}};
+        if (override_key) job.env["GROQ_API_KEY"] = "gsk_override";
+        const auto output = runner.run(job);
+        ASSERT_TRUE(output) << output.error();
+        EXPECT_EQ(output->out, "unset|kept");
+    }
+
+    const TempDir dir;
+    const auto record = dir / "env";
+    const auto pid = runner.spawn_detached(
+        {.program = "sh", .args = {"-c", print + " > '" + record.string() + ".part' && mv '" +
+                                             record.string() + ".part' '" + record.string() +
+                                             "'"},
+         .env = {{"VH_KEPT", "kept"}}});
+    ASSERT_TRUE(pid) << pid.error();
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(record); }));
+    EXPECT_EQ(test::read_file(record), "unset|kept");
 }
 
 TEST(LinuxProcessRunner, StartErrorsAreTheSystemText) {

@@ -16,6 +16,10 @@ namespace {
 
 std::string_view entry_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
+// Variables no child gets: the language-model key is the assistant's alone, and a program it
+// opens for the user (a browser, an editor) has no business with it.
+bool is_withheld(std::string_view name) { return name == "GROQ_API_KEY"; }
+
 bool is_executable_file(const std::string& candidate, int& error) {
     struct stat info {};
     if (::stat(candidate.c_str(), &info) != 0) {
@@ -35,12 +39,13 @@ std::vector<std::string> child_environment(const EnvOverrides& overrides) {
     std::vector<std::string> entries;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        if (overrides.find(std::string(entry_name(text))) == overrides.end()) {
+        const std::string_view name = entry_name(text);
+        if (!is_withheld(name) && overrides.find(std::string(name)) == overrides.end()) {
             entries.emplace_back(text);
         }
     }
     for (const auto& [name, value] : overrides) {
-        if (value) entries.push_back(name + "=" + *value);
+        if (value && !is_withheld(name)) entries.push_back(name + "=" + *value);
     }
     return entries;
 }

@@ -13,7 +13,8 @@ namespace vh::platform::linux_impl {
 
 using EnvOverrides = std::map<std::string, std::optional<std::string>>;
 
-// Our environment with the overrides applied, as NAME=value entries.
+// Our environment with the overrides applied, as NAME=value entries, never holding
+// GROQ_API_KEY: every child the assistant starts is built from this block.
 std::vector<std::string> child_environment(const EnvOverrides& overrides);
 
 // The PATH the child would see: the override's when it sets or removes PATH, else ours.
