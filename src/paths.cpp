@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/private_files.hpp"
 #include "platform/system.hpp"
 #include "text/utf8.hpp"
 
@@ -62,8 +63,8 @@ std::string resolve_path(std::string_view relative, std::string_view fallback,
     const std::filesystem::path fallback_path{std::string(fallback)};
     if (entry_exists(fallback_path) || !candidate) return std::string(fallback);
 
-    std::error_code ignored;
-    std::filesystem::create_directories(candidate->parent_path(), ignored);
+    // The data folder is the user's alone; a failure shows when the caller uses the path.
+    (void)platform::make_private_folders(candidate->parent_path());
     return as_text(*candidate);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "action_bus/category_executors.hpp"
+#include "data_folder.hpp"
 #include "diag/diag.hpp"
 #include "ipc/command_registry.hpp"
 #include "ipc/dispatch.hpp"
@@ -34,6 +35,14 @@ int fail(const std::string& line) {
 }  // namespace
 
 int run(const RunOptions& options) {
+    // Held until the run ends, so that a second start on the same data folder stops here.
+    const platform::ProcessEnv process_env;
+    const platform::Env& env = options.state.platform.env
+                                   ? *options.state.platform.env
+                                   : static_cast<const platform::Env&>(process_env);
+    auto claimed = data_folder::claim(env);
+    if (!claimed) return fail(claimed.error());
+
     auto state = app_state::build_app_state(options.state);
     if (!state) return fail(state.error());
     // Requests that no handler serves go to the category executors over the real services.

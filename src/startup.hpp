@@ -29,7 +29,8 @@ struct RunOptions {
 };
 
 // Runs the program and returns its exit code. Each start-up failure writes one line to
-// standard error and gives kStartupFailureExit.
+// standard error and gives kStartupFailureExit; so does a start on a data folder that another
+// assistant holds (data_folder::claim), before anything else is made.
 int run(const RunOptions& options);
 
 // The closing line printed when the application exits.

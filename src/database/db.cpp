@@ -6,6 +6,7 @@
 
 #include "database/schema.hpp"
 #include "database/statement_cache.hpp"
+#include "platform/private_files.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::database {
@@ -23,6 +24,19 @@ bool journal_is_wal(Database& db) {
     if (!row || !*row) return false;
     auto mode = stmt->read_text(0);
     return mode && *mode == "wal";
+}
+
+// The store holds the user's conversations and memories: its file is made 0600 before SQLite
+// opens it, whatever the umask, and SQLite gives its -wal and -shm files the same mode. Files an
+// older version left wider are narrowed. A temporary or in-memory store, or one named by a URI,
+// has no such file. Failures are left to SQLite's own open, which reports them.
+void make_store_files_private(std::string_view path) {
+    if (path.empty() || path == ":memory:" || path.starts_with("file:")) return;
+    const std::string file(path);
+    (void)platform::make_private_file(file);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        (void)platform::narrow_to_private(file + suffix);
+    }
 }
 
 }  // namespace
@@ -65,6 +79,7 @@ Result<Database> Database::open(std::string_view path, OpenOptions options) {
     if (!options.secret_protector) options.secret_protector = default_secret_protector();
     if (!options.env) options.env = std::make_shared<platform::ProcessEnv>();
 
+    make_store_files_private(path);
     const std::string file(path);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, kOpenFlags, nullptr);

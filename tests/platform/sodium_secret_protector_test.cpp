@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/file_modes.hpp"
 #include "support/temp_dir.hpp"
 #include "text/encoding.hpp"
 
@@ -25,10 +26,7 @@ using ::testing::StartsWith;
 
 constexpr const char* kSecret = "gsk_live_0123456789";
 
-unsigned mode_of(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
+using test::mode_of;
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;

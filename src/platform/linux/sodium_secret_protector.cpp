@@ -10,6 +10,7 @@
 
 #include "platform/linux/fd_io.hpp"
 #include "platform/files.hpp"
+#include "platform/private_files.hpp"
 #include "platform/linux/unique_fd.hpp"
 #include "text/encoding.hpp"
 #include "text/os_error.hpp"
@@ -28,18 +29,6 @@ constexpr std::size_t kKeyFileSize = crypto_secretbox_KEYBYTES;
 bool sodium_ready() {
     static const bool ready = sodium_init() >= 0;
     return ready;
-}
-
-// The folder of the key file, made (mode 0700, missing parents too) when it does not exist.
-// 0 or the errno of the failure.
-int make_private_folder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-    if (errno != ENOENT) return errno;
-    const auto parent = folder.parent_path();
-    if (parent.empty() || parent == folder) return ENOENT;
-    if (const int error = make_private_folder(parent)) return error;
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-    return errno;
 }
 
 // 0 once exactly kKeyFileSize bytes are in `key`. A symbolic link is refused (ELOOP); anything
@@ -66,15 +55,17 @@ int read_key_file(const std::filesystem::path& file, unsigned char* key) {
 // and the caller reads the winner's file.
 Result<void> create_key_file(const std::filesystem::path& file) {
     const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    if (const int error = make_private_folder(folder)) return err(text::os_error_text(error));
+    if (auto made = make_private_folders(folder); !made) return made;
 
     std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));  // mode 0600
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.valid()) return err(text::os_error_text(errno));
 
     unsigned char fresh[kKeyFileSize];
     randombytes_buf(fresh, sizeof fresh);
-    int error = linux_impl::write_all(fd.get(), fresh, sizeof fresh);
+    // mkostemp's 0600 is cut by the umask like any other.
+    int error = ::fchmod(fd.get(), private_mode(PrivateKind::File)) == 0 ? 0 : errno;
+    if (error == 0) error = linux_impl::write_all(fd.get(), fresh, sizeof fresh);
     sodium_memzero(fresh, sizeof fresh);
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     // A delayed write error may show only at close.
@@ -150,8 +141,12 @@ Result<std::string> SodiumSecretProtector::protect(std::string_view plain) {
     return std::string(kPrefix) + text::base64_encode(sealed);
 }
 
+bool SodiumSecretProtector::has_sealed_form(std::string_view stored) {
+    return stored.starts_with(kPrefix);
+}
+
 std::optional<std::string> SodiumSecretProtector::unprotect(std::string_view stored) {
-    if (!stored.starts_with(kPrefix)) return std::nullopt;
+    if (!has_sealed_form(stored)) return std::nullopt;
     const auto sealed = text::base64_decode(stored.substr(kPrefix.size()));
     if (!sealed || sealed->size() < kNonceSize + kMacSize) return std::nullopt;
     if (!sodium_ready()) return std::nullopt;
