@@ -33,7 +33,7 @@ struct ResolvedCommand {
     std::vector<std::string> values;  // the resolved values, placeholder i naming values[i - 1]
     // The words placeholder i replaced, as typed; a placeholder without one (a command built by
     // hand) reads as its value.
-    std::vector<std::string> originals;
+    std::vector<std::string> originals{};
 
     // The text with every placeholder replaced by its value.
     std::string rendered() const;
