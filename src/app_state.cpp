@@ -43,6 +43,12 @@ Lookup make_lookup(const platform::Platform& platform) {
     return lookup;
 }
 
+// The user's home folder as text; empty when $HOME is not set.
+std::string home_of(const platform::Env& env) {
+    const auto home = platform::home_folder(env);
+    return home ? home->string() : std::string();
+}
+
 Result<database::SharedDatabase> open_store(const AppStateOptions& options, const Lookup& lookup) {
     const std::string path =
         options.database_path
@@ -143,7 +149,8 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->voice_state = std::make_shared<Guarded<voice::VoiceState>>(voice::VoiceState::Idle);
     state->intelligence_core = std::make_shared<intelligence::IntelligenceCore>(
         state->db, state->conversation, state->planner,
-        std::make_shared<environment_awareness::PlatformSnapshotProvider>(options.platform));
+        std::make_shared<environment_awareness::PlatformSnapshotProvider>(options.platform),
+        home_of(*lookup.env));
     state->agent_activity = std::make_shared<Guarded<AgentActivity>>();
     state->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
         consciousness::PresenceState::Monitoring);

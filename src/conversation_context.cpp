@@ -1,5 +1,6 @@
 #include "conversation_context.hpp"
 
+#include <cctype>
 #include <chrono>
 #include <initializer_list>
 #include <limits>
@@ -27,12 +28,32 @@ bool is_set_and_not_blank(const OptionalText& value) {
     return false;
 }
 
-// The first of the fields that holds a value, or null.
+// A field holding a value that names something: the snapshot's stand-ins for "no window" or
+// "no process" ("unknown", "unknown.exe") name nothing, so a reference to them keeps its word.
+bool known(const OptionalText& value) {
+    if (!value) return false;
+    const std::string lower = text::lower_each(text::trim(*value));
+    return lower != "unknown" && lower != "unknown.exe";
+}
+
+// The first of the fields that holds a known value, or null.
 const OptionalText* first_set(std::initializer_list<const OptionalText*> fields) {
     for (const OptionalText* field : fields) {
-        if (*field) return field;
+        if (known(*field)) return field;
     }
     return nullptr;
+}
+
+// "that" right after one of these verbs joins a clause ("remember that I prefer tea"); it does
+// not point at anything.
+bool is_conjunction_that(std::string_view text, std::size_t begin) {
+    std::size_t end = begin;
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    std::size_t start = end;
+    while (start > 0 && std::isalpha(static_cast<unsigned char>(text[start - 1])) != 0) --start;
+    if (start == end || end == begin) return false;
+    const std::string verb = text::lower_each(text.substr(start, end - start));
+    return verb == "remember" || verb == "note" || verb == "know" || verb == "think";
 }
 
 // The first line of the screen text that is not blank, trimmed; lines end at line feeds and a
@@ -48,40 +69,47 @@ std::optional<std::string> first_screen_line(std::string_view screen) {
     return std::nullopt;
 }
 
-// The text being resolved together with the values its placeholders name. A rule replaces
-// whole-word occurrences of its phrases by one placeholder for its value; the search goes on
-// right after each placeholder, and a placeholder holds no letter, so no value is searched again.
+// The text being resolved together with the values its placeholders name and the words each
+// placeholder replaced. A rule replaces whole-word occurrences of its phrases, each by a
+// placeholder of its own (so the typed words come back exactly); the search goes on right after
+// each placeholder, and a placeholder holds no letter, so no value is searched again.
 class Rewriter {
 public:
-    Rewriter(std::string text, std::vector<std::string> values)
-        : text_(std::move(text)), values_(std::move(values)) {}
+    explicit Rewriter(const ResolvedCommand& command)
+        : text_(command.text), values_(command.values), originals_(command.typed_words()) {}
 
     // A plain substring test on the lower-cased current text.
     bool contains(std::string_view lower_phrase) const {
         return text::lower_each(text_).find(lower_phrase) != std::string::npos;
     }
 
-    // One rule: its value gets one index, taken when the first occurrence is replaced.
-    void replace(std::initializer_list<std::string_view> lower_phrases, const std::string& value) {
-        std::string mark;
+    // One rule. `keep` tells an occurrence (the text and where it begins) that stays a word.
+    void replace(std::initializer_list<std::string_view> lower_phrases, const std::string& value,
+                 bool (*keep)(std::string_view, std::size_t) = nullptr) {
         for (const std::string_view phrase : lower_phrases) {
             std::size_t from = 0;
             while (const auto span = text::find_word_ignoring_case(text_, phrase, from)) {
-                if (mark.empty()) {
-                    values_.push_back(value);
-                    mark = placeholder(values_.size());
+                if (keep != nullptr && keep(text_, span->begin)) {
+                    from = span->end;
+                    continue;
                 }
+                values_.push_back(value);
+                originals_.push_back(text_.substr(span->begin, span->end - span->begin));
+                const std::string mark = placeholder(values_.size());
                 text_.replace(span->begin, span->end - span->begin, mark);
                 from = span->begin + mark.size();
             }
         }
     }
 
-    ResolvedCommand finish() && { return ResolvedCommand{std::move(text_), std::move(values_)}; }
+    ResolvedCommand finish() && {
+        return ResolvedCommand{std::move(text_), std::move(values_), std::move(originals_)};
+    }
 
 private:
     std::string text_;
     std::vector<std::string> values_;
+    std::vector<std::string> originals_;
 };
 
 std::uint64_t now_epoch_seconds() {
@@ -182,18 +210,20 @@ ResolvedCommand ConversationContext::resolve_references(std::string_view text) c
 }
 
 ResolvedCommand ConversationContext::resolve_references(const ResolvedCommand& command) const {
-    Rewriter out(command.text, command.values);
+    Rewriter out(command);
 
-    if (current_url) out.replace({"this page", "this website", "this link"}, *current_url);
-    if (active_folder) out.replace({"this folder", "this directory", "this path"}, *active_folder);
-    if (active_file) out.replace({"this file"}, *active_file);
-    if (previous_file) out.replace({"previous file"}, *previous_file);
+    if (known(current_url)) out.replace({"this page", "this website", "this link"}, *current_url);
+    if (known(active_folder)) {
+        out.replace({"this folder", "this directory", "this path"}, *active_folder);
+    }
+    if (known(active_file)) out.replace({"this file"}, *active_file);
+    if (known(previous_file)) out.replace({"previous file"}, *previous_file);
 
     if (is_set_and_not_blank(selected_text)) {
         out.replace({"this"}, "the selected text: '" + *selected_text + "'");
-    } else if (current_url) {
+    } else if (known(current_url)) {
         out.replace({"this"}, "the page URL '" + *current_url + "'");
-    } else if (active_file) {
+    } else if (known(active_file)) {
         out.replace({"this"}, "the file '" + *active_file + "'");
     }
 
@@ -201,7 +231,7 @@ ResolvedCommand ConversationContext::resolve_references(const ResolvedCommand& c
         out.replace({"it"}, **it);
     }
     if (const OptionalText* that = first_set({&last_url, &last_file, &last_app})) {
-        out.replace({"that"}, **that);
+        out.replace({"that"}, **that, is_conjunction_that);
     }
 
     if (out.contains("first result")) {
@@ -236,6 +266,8 @@ void ConversationContext::resolve_args(std::map<std::string, std::string>& argum
     const OptionalText* source = first_set({&last_app, &last_file, &last_url});
     if (source == nullptr) return;
     for (auto& [key, value] : arguments) {
+        // The typed text of a memory, a model prompt or a goal is never rewritten.
+        if (key == "content" || key == "prompt" || key == "goal") continue;
         const std::string lower = text::lower_each(value);
         if (lower == "it" || lower == "that") value = **source;
     }

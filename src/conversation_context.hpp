@@ -75,7 +75,9 @@ struct ConversationContext {
     void update_environment_context(const environment_awareness::EnvironmentContext& snapshot);
 
     // The eleven reference rules, in order, each resolved reference becoming a placeholder.
-    // Forged placeholder marks in the text are disarmed first. The context is not changed.
+    // Forged placeholder marks in the text are disarmed first. The context is not changed. A
+    // field holding the snapshot's "unknown" stand-in counts as unset, so its reference keeps its
+    // word; "that" right after remember, note, know or think is a conjunction and stays.
     ResolvedCommand resolve_references(std::string_view text) const;
     // The rules run again on a text that already holds placeholders: those are never searched,
     // and new values are appended after the ones it has.
@@ -84,7 +86,8 @@ struct ConversationContext {
     std::string resolve_text(std::string_view text) const;
 
     // Every argument value that is "it" or "that" in any letter case takes last_app, else
-    // last_file, else last_url; with none set nothing changes.
+    // last_file, else last_url; with none set nothing changes. The typed-text arguments
+    // ("content", "prompt", "goal") are left as they are.
     void resolve_args(std::map<std::string, std::string>& arguments) const;
 
     // Back to the empty state, except that the window title stays.

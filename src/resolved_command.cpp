@@ -72,6 +72,15 @@ std::string render_placeholders(std::string_view text, const std::vector<std::st
 
 std::string ResolvedCommand::rendered() const { return render_placeholders(text, values); }
 
+std::vector<std::string> ResolvedCommand::typed_words() const {
+    std::vector<std::string> words = originals;
+    if (words.size() > values.size()) words.resize(values.size());
+    for (std::size_t i = words.size(); i < values.size(); ++i) words.push_back(values[i]);
+    return words;
+}
+
+std::string ResolvedCommand::typed() const { return render_placeholders(text, typed_words()); }
+
 ResolvedCommand ResolvedCommand::plain(std::string_view text) {
     return ResolvedCommand{disarm_placeholder_marks(text), {}};
 }

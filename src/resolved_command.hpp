@@ -4,7 +4,9 @@
 // reference stands in the text as a placeholder: U+E000, the value's 1-based index in ASCII
 // digits, U+E001. A placeholder holds no letter, is unchanged by lower-casing and
 // normalisation, and matches no command phrase, so outside text never steers what a command
-// means; it only comes back as an argument value when the text is rendered.
+// means; it only comes back as an argument value when the text is rendered. Each placeholder
+// also remembers the words it replaced, so the text as typed can be had back for everything that
+// is not a command's argument (the language model, the memory store, an agent goal, a plan).
 
 #include <cstddef>
 #include <string>
@@ -29,9 +31,16 @@ std::string render_placeholders(std::string_view text, const std::vector<std::st
 struct ResolvedCommand {
     std::string text;                 // with placeholders
     std::vector<std::string> values;  // the resolved values, placeholder i naming values[i - 1]
+    // The words placeholder i replaced, as typed; a placeholder without one (a command built by
+    // hand) reads as its value.
+    std::vector<std::string> originals{};
 
     // The text with every placeholder replaced by its value.
     std::string rendered() const;
+    // The text with every placeholder replaced by the words it replaced: the text as typed.
+    std::string typed() const;
+    // The words of each placeholder, padded with the values where none was recorded.
+    std::vector<std::string> typed_words() const;
 
     // A text with no resolved reference; forged placeholder marks are disarmed.
     static ResolvedCommand plain(std::string_view text);

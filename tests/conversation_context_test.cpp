@@ -1,6 +1,7 @@
 #include "conversation_context.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,55 @@ TEST(ConversationContextResolve, ReferencesBecomePlaceholders) {
     EXPECT_EQ(resolved.text, "open " + placeholder(2) + " and close " + placeholder(1));
     EXPECT_EQ(resolved.values, (std::vector<std::string>{"code.exe", "https://u.example/"}));
     EXPECT_EQ(resolved.rendered(), context.resolve_text("open that and close it"));
+}
+
+TEST(ConversationContextResolve, EachReferenceKeepsTheWordsItReplaced) {
+    ConversationContext context;
+    context.last_app = "chrome.exe";
+    const ResolvedCommand resolved = context.resolve_references("close It and then kill it");
+    EXPECT_EQ(resolved.text,
+              "close " + placeholder(1) + " and then kill " + placeholder(2));
+    EXPECT_EQ(resolved.values, (std::vector<std::string>{"chrome.exe", "chrome.exe"}));
+    EXPECT_EQ(resolved.originals, (std::vector<std::string>{"It", "it"}));
+    EXPECT_EQ(resolved.rendered(), "close chrome.exe and then kill chrome.exe");
+    EXPECT_EQ(resolved.typed(), "close It and then kill it");
+}
+
+TEST(ConversationContextResolve, AnUnknownValueLeavesTheWordAlone) {
+    ConversationContext context;
+    context.last_app = "unknown";
+    EXPECT_EQ(context.resolve_text("it is cold"), "it is cold");
+    context.last_app = "unknown.exe";
+    context.last_url = "https://u.example/";
+    // The next known field answers instead.
+    EXPECT_EQ(context.resolve_text("close it"), "close https://u.example/");
+    std::map<std::string, std::string> args{{"app_name", "it"}};
+    context.resolve_args(args);
+    EXPECT_EQ(args.at("app_name"), "https://u.example/");
+    context.last_url.reset();
+    EXPECT_EQ(context.resolve_text("open that"), "open that");
+}
+
+TEST(ConversationContextResolve, ThatAfterRememberNoteKnowOrThinkIsAConjunction) {
+    ConversationContext context;
+    context.last_url = "https://u.example/";
+    for (const char* text : {"remember that I prefer tea", "Note that the bus is late",
+                             "I know  that", "i THINK that rain comes"}) {
+        EXPECT_EQ(context.resolve_references(text).values.empty(), true) << text;
+    }
+    EXPECT_EQ(context.resolve_text("remember that and open that"),
+              "remember that and open https://u.example/");
+}
+
+TEST(ConversationContextResolve, TypedTextArgumentsAreNotRewritten) {
+    ConversationContext context;
+    context.last_app = "chrome.exe";
+    std::map<std::string, std::string> args{
+        {"content", "it"}, {"prompt", "that"}, {"goal", "it"}, {"query", "it"}};
+    context.resolve_args(args);
+    EXPECT_EQ(args, (std::map<std::string, std::string>{
+                        {"content", "it"}, {"prompt", "that"}, {"goal", "it"},
+                        {"query", "chrome.exe"}}));
 }
 
 TEST(ConversationContextResolve, ValuesAreNeverSearchedAgain) {

@@ -12,6 +12,8 @@
 #include "intelligence/developer_engine.hpp"
 #include "intelligence/task_memory.hpp"
 #include "settings.hpp"
+#include "text/same_sentence.hpp"
+#include "text/unicode.hpp"
 
 namespace vh::action_bus {
 namespace {
@@ -61,6 +63,10 @@ ActionResponse read_setting(Database& db, const ActionRequest& request) {
 }
 
 ActionResponse store_memory(Database& db, const ActionRequest& request) {
+    // Nothing to remember stores nothing: an empty memory would only clutter every listing.
+    if (text::trim(arg(request, "content")).empty()) {
+        return ActionResponse::failed(std::string(kNothingToRemember));
+    }
     auto id = db.store_memory_autonomous(arg(request, "content"),
                                          split_tags(optional_arg(request, "tags")),
                                          kStoredImportance);
@@ -86,21 +92,26 @@ ActionResponse query_relationships(Database& db, const std::string& name) {
     return ActionResponse::succeeded(dump_compact(rows));
 }
 
-// Relationship sentences, then memories not already said, joined by one blank. Store errors of
+// Adds the sentence unless one already said reads the same (case, spacing and final
+// punctuation aside).
+void add_unsaid(std::vector<std::string>& sentences, std::string sentence) {
+    const bool said = std::any_of(sentences.begin(), sentences.end(), [&](const std::string& s) {
+        return text::same_sentence(s, sentence);
+    });
+    if (!said) sentences.push_back(std::move(sentence));
+}
+
+// Relationship sentences, then memories, each said once, joined by one blank. Store errors of
 // either lookup add nothing.
 ActionResponse query_memory(Database& db, const std::string& query) {
     std::vector<std::string> sentences;
     if (auto triples = db.query_relationships(query)) {
         for (const auto& t : *triples) {
-            sentences.push_back(t.subject + " " + t.relation + " " + t.object + ".");
+            add_unsaid(sentences, t.subject + " " + t.relation + " " + t.object + ".");
         }
     }
     if (auto memories = db.search_memories(query)) {
-        for (auto& memory : *memories) {
-            if (std::find(sentences.begin(), sentences.end(), memory) == sentences.end()) {
-                sentences.push_back(std::move(memory));
-            }
-        }
+        for (auto& memory : *memories) add_unsaid(sentences, std::move(memory));
     }
     if (sentences.empty()) {
         return ActionResponse::succeeded("I don't remember anything about '" + query + "'.");

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "action_bus/action_bus.hpp"
 #include "action_bus/action_handler.hpp"
@@ -13,6 +14,10 @@
 #include "database/db.hpp"
 
 namespace vh::action_bus {
+
+// The answer of "store_memory" with nothing to remember ("remember", "REMEMBER:"): nothing is
+// stored.
+inline constexpr std::string_view kNothingToRemember = "What should I remember?";
 
 class MemoryAccessHandler final : public ActionHandler {
 public:
@@ -23,7 +28,8 @@ public:
 
     // Always ready. Every store verb answers "Failed to lock database" for a poisoned store,
     // after its own argument checks. "read_setting" never shows the language-model key: a stored
-    // groq_api_key answers the fixed mask.
+    // groq_api_key answers the fixed mask. A recall answer ("query_memory") says each sentence
+    // once, however its case, spacing or final punctuation differ between memories.
     HandlerResult execute(const ActionRequest& request, shell::AppHandle& app) override;
 
     const database::SharedDatabase& db() const noexcept { return db_; }

@@ -175,6 +175,12 @@ public:
     // ignored; "" matches all), best score first, ties in ascending id. Every hit counts as a
     // recall: its recall count rises by 1 and its decay clock restarts.
     Result<std::vector<std::string>> search_memories(std::string_view query);
+    // Every memory's content in the search's order, for display: nothing counts as a recall.
+    Result<std::vector<std::string>> list_ranked_memories();
+    // The highest memory id so far (0 for an empty store), and the contents of the memories
+    // stored after a given id, in id order: what one turn stored.
+    Result<std::int64_t> last_memory_id();
+    Result<std::vector<std::string>> memory_contents_after(std::int64_t id);
     // Content only; a missing id succeeds without effect (as does forgetting one). Forgetting
     // removes the memory's tags with it.
     Result<void> update_memory(std::int64_t id, std::string_view content);

@@ -62,30 +62,43 @@ Result<std::int64_t> Database::store_memory(std::string_view content,
     return store_memory_autonomous(content, std::move(tags), kDefaultImportance);
 }
 
+namespace {
+
+// The memories matching the query with their scores, in id order.
+Result<std::vector<MemoryItem>> read_matches(Database& db, std::string_view query) {
+    auto stmt = db.prepare(kSearchMemoriesSql);
+    if (!stmt) return err(stmt.error());
+    stmt->bind_text(1, like_contains(query));
+    const Statement& rows = *stmt;
+    return read_rows(*stmt, [&rows](RowReader& row) {
+        MemoryItem item;
+        item.id = row.i64(0);
+        item.content = row.text(1);
+        item.score = memory_score(row.real_or(2, kDefaultImportance), row.real_or(3, 0.0),
+                                  rows.read_i64(4).value_or(0));
+        return item;
+    });
+}
+
+std::vector<std::string> ranked_contents(std::vector<MemoryItem> items) {
+    rank_by_score(items);
+    std::vector<std::string> contents;
+    contents.reserve(items.size());
+    for (auto& item : items) contents.push_back(std::move(item.content));
+    return contents;
+}
+
+}  // namespace
+
 // Every hit counts as a recall. Scores come from the values read before the recall writes;
 // a failing recall write is skipped.
 Result<std::vector<std::string>> Database::search_memories(std::string_view query) {
-    std::vector<MemoryItem> items;
-    {
-        auto stmt = prepare(kSearchMemoriesSql);
-        if (!stmt) return err(stmt.error());
-        stmt->bind_text(1, like_contains(query));
-        const Statement& rows = *stmt;
-        auto read = read_rows(*stmt, [&rows](RowReader& row) {
-            MemoryItem item;
-            item.id = row.i64(0);
-            item.content = row.text(1);
-            item.score = memory_score(row.real_or(2, kDefaultImportance), row.real_or(3, 0.0),
-                                      rows.read_i64(4).value_or(0));
-            return item;
-        });
-        if (!read) return err(read.error());
-        items = std::move(*read);
-    }
+    auto items = read_matches(*this, query);
+    if (!items) return err(items.error());
 
-    if (!items.empty()) {
+    if (!items->empty()) {
         auto tx = Transaction::begin(*this);
-        for (const auto& item : items) {
+        for (const auto& item : *items) {
             auto recall = prepare(
                 "UPDATE memories SET recall_frequency = recall_frequency + 1, "
                 "last_recalled_at = CURRENT_TIMESTAMP WHERE id = ?1");
@@ -93,12 +106,26 @@ Result<std::vector<std::string>> Database::search_memories(std::string_view quer
         }
         if (tx) (void)tx->commit();
     }
+    return ranked_contents(std::move(*items));
+}
 
-    rank_by_score(items);
-    std::vector<std::string> contents;
-    contents.reserve(items.size());
-    for (auto& item : items) contents.push_back(std::move(item.content));
-    return contents;
+Result<std::vector<std::string>> Database::list_ranked_memories() {
+    auto items = read_matches(*this, "");
+    if (!items) return err(items.error());
+    return ranked_contents(std::move(*items));
+}
+
+Result<std::int64_t> Database::last_memory_id() {
+    auto stmt = prepare("SELECT COALESCE(MAX(id), 0) FROM memories");
+    if (!stmt) return err(stmt.error());
+    return read_single_i64(*stmt);
+}
+
+Result<std::vector<std::string>> Database::memory_contents_after(std::int64_t id) {
+    auto stmt = prepare("SELECT content FROM memories WHERE id > ?1 ORDER BY id");
+    if (!stmt) return err(stmt.error());
+    stmt->bind_i64(1, id);
+    return read_rows(*stmt, [](RowReader& row) { return row.text(0); });
 }
 
 Result<void> Database::update_memory(std::int64_t id, std::string_view content) {

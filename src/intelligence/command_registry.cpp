@@ -1,6 +1,7 @@
 #include "intelligence/command_registry.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "text/case_fold.hpp"
 
@@ -61,7 +62,7 @@ void Vocabulary::insert_or_assign(std::string word, std::string kind) {
     }
 }
 
-CommandRegistry::CommandRegistry()
+CommandRegistry::CommandRegistry(std::string home_folder)
     : commands_(built_in_commands()),
       vocabulary_({{"chrome", "app"},
                    {"vscode", "app"},
@@ -75,7 +76,8 @@ CommandRegistry::CommandRegistry()
                    {"chatgpt", "app"},
                    {"files", "app"},
                    {"file", "app"},
-                   {"file explorer", "app"}}) {}
+                   {"file explorer", "app"}}),
+      home_folder_(std::move(home_folder)) {}
 
 void CommandRegistry::add_user_vocabulary(std::string_view word, std::string_view kind) {
     vocabulary_.insert_or_assign(text::lower_each(word), std::string(kind));

@@ -48,8 +48,9 @@ private:
 
 class CommandRegistry {
 public:
-    // The 19 built-in definitions and the 13 application words.
-    CommandRegistry();
+    // The 19 built-in definitions and the 13 application words. Relative paths named as
+    // values ("open ./report.pdf") are resolved against `home_folder`; empty keeps them as typed.
+    explicit CommandRegistry(std::string home_folder = {});
 
     const std::vector<CommandDefinition>& commands() const noexcept { return commands_; }
     const Vocabulary& vocabulary() const noexcept { return vocabulary_; }
@@ -59,14 +60,18 @@ public:
 
     // Understands one command text (see intent_engine.hpp). `text` may hold the placeholders of
     // resolved references; `values` are their values, which reach the request only as argument
-    // values. The plug-in definitions are matched as if they followed the built-in list.
+    // values of command slots; `typed_words` are the words each placeholder replaced, which the
+    // text passed on as typed (a memory, a prompt, a goal) gets back. The plug-in definitions are
+    // matched as if they followed the built-in list.
     std::optional<action_bus::ActionRequest> parse_intent(
         std::string_view text, std::span<const CommandDefinition> plugin_defs,
-        const std::vector<std::string>& values = {}) const;
+        const std::vector<std::string>& values = {},
+        const std::vector<std::string>& typed_words = {}) const;
 
 private:
     std::vector<CommandDefinition> commands_;
     Vocabulary vocabulary_;
+    std::string home_folder_;
 };
 
 // The intent engine is the registry together with its matching operation.

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "intelligence/path_value.hpp"
 #include "text/case_fold.hpp"
 #include "text/unicode.hpp"
 
@@ -54,7 +55,8 @@ void set_app_name(Arguments& args, const std::string& candidate, const Vocabular
     if (!app.empty()) args["app_name"] = std::move(app);
 }
 
-Arguments launch_app(const ArgumentSource& source, const Vocabulary& vocabulary) {
+Arguments launch_app(const ArgumentSource& source, const Vocabulary& vocabulary,
+                     std::string_view home_folder) {
     const std::string_view n = source.n();
     Arguments args;
     static constexpr std::array<std::string_view, 10> kBrowsers = {
@@ -90,7 +92,13 @@ Arguments launch_app(const ArgumentSource& source, const Vocabulary& vocabulary)
         candidate.strip_suffix(" site");
         candidate.strip_suffix(" page");
         candidate.strip_suffix(" app");
-        set_app_name(args, source.render(candidate), vocabulary);
+        const std::string target = source.render(candidate);
+        // A file or an address is opened as named, never cut down to an application word.
+        if (names_a_path_or_address(target)) {
+            args["app_name"] = resolve_path_value(target, home_folder);
+            return args;
+        }
+        set_app_name(args, target, vocabulary);
     }
     if (args.contains("app_name")) return args;
 
@@ -154,12 +162,13 @@ Arguments search_youtube(const ArgumentSource& source) {
     return {{"query", source.render(*query)}};
 }
 
-// A rule that sets `key` from the text after one of the prefixes, when that is not empty.
-Arguments after_prefix_argument(const ArgumentSource& source, Phrases prefixes,
-                                const char* key) {
+// A rule that sets `key` from the text after one of the prefixes, when that is not empty: a
+// command slot, or (`as_typed`) text passed on in the user's own words.
+Arguments after_prefix_argument(const ArgumentSource& source, Phrases prefixes, const char* key,
+                                bool as_typed = false) {
     const std::optional<Cut> value = after_prefix(source.n(), prefixes);
     if (!value || value->empty()) return {};
-    return {{key, source.render(*value)}};
+    return {{key, as_typed ? source.render_typed(*value) : source.render(*value)}};
 }
 
 // The query rules of search_codebase and recall_build_fix: the text without the first phrase it
@@ -202,8 +211,9 @@ Arguments switch_personality(std::string_view n) {
 
 Arguments EntityExtractor::extract_entities(const ArgumentSource& source,
                                             std::string_view intent,
-                                            const Vocabulary& vocabulary) {
-    if (intent == "launch_app") return launch_app(source, vocabulary);
+                                            const Vocabulary& vocabulary,
+                                            std::string_view home_folder) {
+    if (intent == "launch_app") return launch_app(source, vocabulary, home_folder);
     if (intent == "close_app") return close_app(source, vocabulary);
     if (intent == "open_url") return open_url(source);
     if (intent == "search_web") return search_web(source);
@@ -214,8 +224,9 @@ Arguments EntityExtractor::extract_entities(const ArgumentSource& source,
             "filename");
     }
     if (intent == "planner_goal") {
+        // The planner works on the goal as the user put it.
         return after_prefix_argument(source, {"set up ", "setup ", "plan ", "planner goal "},
-                                     "goal");
+                                     "goal", true);
     }
     if (intent == "search_codebase") return search_codebase(source);
     if (intent == "recall_build_fix") {

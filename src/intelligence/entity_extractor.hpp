@@ -18,9 +18,13 @@ using Arguments = std::map<std::string, std::string>;
 
 class EntityExtractor {
 public:
-    // The arguments for the intent, with values taken from the source's received text.
+    // The arguments for the intent, with values taken from the source's received text. The
+    // application slot of "launch_app" may name a file or address instead (path_value.hpp); a
+    // relative path is resolved against `home_folder`. The planner goal and the conversation
+    // prompt are the user's own words: references in them are not rendered.
     static Arguments extract_entities(const ArgumentSource& source, std::string_view intent,
-                                      const Vocabulary& vocabulary);
+                                      const Vocabulary& vocabulary,
+                                      std::string_view home_folder = {});
 
     // The same for a normalised text on its own: its values are pieces of the text itself.
     static Arguments extract_entities(std::string_view text, std::string_view intent,

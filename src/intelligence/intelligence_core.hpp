@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <span>
 
 #include "action_bus/action_types.hpp"
@@ -22,11 +23,13 @@ namespace vh::intelligence {
 
 class IntelligenceCore final : public LocalActionResolver {
 public:
-    // The registry is built here and never changed afterwards. Workspace snapshots come from
+    // The registry is built here and never changed afterwards; relative paths in command values
+    // are resolved against `home_folder` (empty: kept as typed). Workspace snapshots come from
     // `snapshots`, or from environment_awareness::capture() when it is null.
     IntelligenceCore(database::SharedDatabase db, SharedConversation conversation,
                      std::shared_ptr<planner::PlannerEngine> planner,
-                     std::shared_ptr<environment_awareness::SnapshotProvider> snapshots = {});
+                     std::shared_ptr<environment_awareness::SnapshotProvider> snapshots = {},
+                     std::string home_folder = {});
 
     // Resolves the references once more (with the lock poisoned the text goes on as it is),
     // matches the placeholder text with the built-in and the given plug-in definitions, and

@@ -284,9 +284,21 @@ ActionRequest memory_request(std::string_view action, std::string_view key, std:
     return request;
 }
 
+// The rest of a "remember" command as typed: without a leading ":" and without "that" used as
+// a conjunction ("remember that I prefer tea" keeps "I prefer tea").
+std::string memory_content(std::string content) {
+    content = text::trim(content);
+    if (content.starts_with(":")) content = text::trim(content.substr(1));
+    const std::string lower = text::to_lower(content);
+    if (lower == "that") return {};
+    if (lower.starts_with("that ")) content = text::trim(content.substr(5));
+    return content;
+}
+
 std::optional<ActionRequest> early_decision(std::string_view received,
                                             const NormalisedText& normalised,
-                                            const std::vector<std::string>& values) {
+                                            const std::vector<std::string>& values,
+                                            const std::vector<std::string>& typed_words) {
     const std::string_view n = normalised.text;
     if (std::find(kResumePhrases.begin(), kResumePhrases.end(), n) != kResumePhrases.end()) {
         ActionRequest request;
@@ -296,10 +308,12 @@ std::optional<ActionRequest> early_decision(std::string_view received,
         request.args["confidence_score"] = "1.00";
         return request;
     }
+    if (n == "remember") return memory_request("store_memory", "content", "");
     if (n.starts_with("remember ") || n.starts_with("remember:")) {
-        const std::string content = text::trim(received_after(received, normalised, 9));
-        return memory_request("store_memory", "content",
-                              conversation_context::render_placeholders(content, values));
+        // What is remembered is the user's own words, never a reference's value.
+        const std::string content = conversation_context::render_placeholders(
+            received_after(received, normalised, 9), typed_words);
+        return memory_request("store_memory", "content", memory_content(content));
     }
     for (const std::string_view prefix : {"who is ", "what is ", "where is "}) {
         if (!n.starts_with(prefix)) continue;
@@ -327,11 +341,12 @@ double fuzzy_match(std::string_view a, std::string_view b) {
 
 std::optional<ActionRequest> CommandRegistry::parse_intent(
     std::string_view text, std::span<const CommandDefinition> plugin_defs,
-    const std::vector<std::string>& values) const {
+    const std::vector<std::string>& values, const std::vector<std::string>& typed_words) const {
     const NormalisedText normalised = normalise(text);
     const std::string_view n = normalised.text;
     if (n.empty()) return std::nullopt;
-    if (auto early = early_decision(text, normalised, values)) return early;
+    const ArgumentSource source(text, normalised, values, typed_words);
+    if (auto early = early_decision(text, normalised, values, source.typed_words())) return early;
     diag::out("IntentEngine: Parsing text = '" + std::string(n) + "'");
 
     const WorkingList list(commands_, plugin_defs);
@@ -360,9 +375,8 @@ std::optional<ActionRequest> CommandRegistry::parse_intent(
     std::optional<ActionRequest> request = map_intent(n, list, plugin_defs, state);
     if (!request) return std::nullopt;
 
-    const ArgumentSource source(text, normalised, values);
     Arguments& args = request->args;
-    args = EntityExtractor::extract_entities(source, *state.intent, vocabulary_);
+    args = EntityExtractor::extract_entities(source, *state.intent, vocabulary_, home_folder_);
     args["confidence_score"] = text::format_fixed2(state.score);
     if (!state.matched_phrase.empty()) {
         Cut remainder(n);

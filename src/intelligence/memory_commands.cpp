@@ -77,7 +77,7 @@ Result<OrderedJson> get_memory_graph(const ipc::CommandCall& call) {
 Result<OrderedJson> get_ranked_memories(const ipc::CommandCall& call) {
     auto guard = locked_store(call);
     if (!guard) return err(guard.error());
-    return answer((*guard)->search_memories(""));
+    return answer((*guard)->list_ranked_memories());
 }
 
 Result<OrderedJson> run_memory_forgetting(const ipc::CommandCall& call) {

@@ -50,7 +50,9 @@ Result<MemoryGraphData> memory_graph(database::Database& db);
 
 // get_memory_graph [state]: MemoryGraphData.
 Result<OrderedJson> get_memory_graph(const ipc::CommandCall& call);
-// get_ranked_memories [state]: every memory's content, best first; each counts as recalled.
+// get_ranked_memories [state]: every memory's content, best first. A listing for display, not a
+// recall: no recall count or time changes. Asynchronous, so the pages' polling of a large store
+// never holds up the shell's loop thread.
 Result<OrderedJson> get_ranked_memories(const ipc::CommandCall& call);
 // run_memory_forgetting [state]: the decay sweep; nothing.
 Result<OrderedJson> run_memory_forgetting(const ipc::CommandCall& call);

@@ -1,5 +1,6 @@
 #include "intelligence/memory_engine.hpp"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "rt/spawn.hpp"
 #include "text/debug_quote.hpp"
 #include "text/numbers.hpp"
+#include "text/same_sentence.hpp"
 #include "text/unicode.hpp"
 
 namespace vh::intelligence::memory_engine {
@@ -109,9 +111,33 @@ Result<void> store_item(database::Database& db, const Json& item) {
     return ok();
 }
 
-Result<void> store_locally(const MemoryEngineContext& context, std::string_view user_text) {
+// The turn's own command already stored this fact ("Remember: Ana likes tea").
+bool stored_by_turn(std::string_view content, const std::vector<std::string>& turn_memories) {
+    return std::any_of(turn_memories.begin(), turn_memories.end(),
+                       [content](const std::string& stored) {
+                           return text::same_sentence(stored, content);
+                       });
+}
+
+// The items without those whose content the turn stored already.
+Json without_turn_memories(const Json& items, const std::vector<std::string>& turn_memories) {
+    if (turn_memories.empty()) return items;
+    Json kept = Json::array();
+    for (const Json& item : items) {
+        const auto content = item.is_object() ? item.find("content") : item.end();
+        if (item.is_object() && content != item.end() && content->is_string() &&
+            stored_by_turn(content->get<std::string>(), turn_memories)) {
+            continue;
+        }
+        kept.push_back(item);
+    }
+    return kept;
+}
+
+Result<void> store_locally(const MemoryEngineContext& context, std::string_view user_text,
+                           const std::vector<std::string>& turn_memories) {
     auto memory = extract_memory_locally(user_text);
-    if (!memory) return ok();
+    if (!memory || stored_by_turn(memory->content, turn_memories)) return ok();
     auto guard = lock_store(context);
     if (!guard) return err(guard.error());
     auto stored = (*guard)->store_memory_autonomous(memory->content, memory->tags,
@@ -162,20 +188,21 @@ Result<ModelAnswer> ask_model(const MemoryEngineContext& context, const GroqSett
 }
 
 Result<void> process_turn(const MemoryEngineContext& context, std::string_view user_text,
-                          std::string_view reply) {
+                          std::string_view reply, const std::vector<std::string>& turn_memories) {
     auto settings = read_settings(context);
     if (!settings) return err(settings.error());
-    if (!has_key(*settings)) return store_locally(context, user_text);
+    if (!has_key(*settings)) return store_locally(context, user_text, turn_memories);
 
     auto items = turn_items(context, *settings, user_text, reply);
     if (!items) return err(items.error());
     auto guard = lock_store(context);
     if (!guard) return err(guard.error());
-    return store_turn_items(**guard, *items);
+    return store_turn_items(**guard, without_turn_memories(*items, turn_memories));
 }
 
-void consolidate_turn(const shell::AppHandle& app, std::string user_text, std::string reply) {
-    (void)process_turn(context_of(app), user_text, reply);
+void consolidate_turn(const shell::AppHandle& app, std::string user_text, std::string reply,
+                      std::vector<std::string> turn_memories) {
+    (void)process_turn(context_of(app), user_text, reply, turn_memories);
 }
 
 Result<std::string> generate_weekly_summary(const MemoryEngineContext& context) {

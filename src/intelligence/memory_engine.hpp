@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/guarded.hpp"
 #include "core/json.hpp"
@@ -56,10 +57,13 @@ Result<ModelAnswer> ask_model(const MemoryEngineContext& context, const GroqSett
 // One answered turn, start to end on the calling thread. Without a key the rule-based
 // extractor reads the user's text and its memory is stored as it is. With a key the model is
 // asked; its items (or the extractor's, when the query fails or the answer is not a JSON array)
-// are stored one by one unless an identical memory exists. Fails with "Failed to lock
-// database", the step's failure or the first store error (earlier items stay stored).
+// are stored one by one unless an identical memory exists. On either path a fact equal to one
+// of `turn_memories` (what the turn's own command stored, compared as text::same_sentence does)
+// is not stored again. Fails with "Failed to lock database", the step's failure or the first
+// store error (earlier items stay stored).
 Result<void> process_turn(const MemoryEngineContext& context, std::string_view user_text,
-                          std::string_view reply);
+                          std::string_view reply,
+                          const std::vector<std::string>& turn_memories = {});
 
 // The store phase of a turn, on a locked store: for each item of the answer array in order,
 // skips it without a non-blank string "content" or when search_memories finds that exact
@@ -70,7 +74,8 @@ Result<void> store_turn_items(database::Database& db, const Json& items);
 
 // process_turn over the application's context, outcome dropped. The typed entry and the voice
 // runtime spawn it detached after each answered turn.
-void consolidate_turn(const shell::AppHandle& app, std::string user_text, std::string reply);
+void consolidate_turn(const shell::AppHandle& app, std::string user_text, std::string reply,
+                      std::vector<std::string> turn_memories = {});
 
 // Every memory summarised by the model, its reply returned as received. "No memories recorded
 // yet." for an empty store (even without a key); "Groq is not configured" without a key.

@@ -122,7 +122,8 @@ std::string ArgumentSource::word_piece(std::uint32_t word_begin, std::uint32_t w
     return std::string(received_.substr(received_begin, received_end - received_begin));
 }
 
-std::string ArgumentSource::render_run(std::uint32_t begin, std::uint32_t end) const {
+std::string ArgumentSource::render_run(std::uint32_t begin, std::uint32_t end,
+                                       bool leading) const {
     const std::string_view n = normalised_.text;
     std::string out;
     std::optional<std::size_t> previous_end;  // received end of the last piece written
@@ -143,6 +144,13 @@ std::string ArgumentSource::render_run(std::uint32_t begin, std::uint32_t end) c
                 static_cast<std::uint32_t>(space == std::string_view::npos ? n.size() : space);
             const std::uint32_t piece_stop = std::min(word_end, end);
             piece = word_piece(word_begin, word_end, i, piece_stop, piece_begin, piece_end);
+            // The value's first word keeps the dots it begins with: "./report.pdf", ".env".
+            if (leading && !previous_end && i == word_begin) {
+                std::size_t dots = piece_begin;
+                while (dots > 0 && received_[dots - 1] == '.') --dots;
+                piece.insert(0, received_.substr(dots, piece_begin - dots));
+                piece_begin = dots;
+            }
             i = piece_stop;
         }
         // What lies between two kept pieces in the received text comes back with them.
@@ -155,14 +163,26 @@ std::string ArgumentSource::render_run(std::uint32_t begin, std::uint32_t end) c
     return out;
 }
 
+std::string ArgumentSource::joined(const Cut& cut) const {
+    std::string out;
+    bool leading = true;
+    for (const auto& [begin, end] : cut.runs()) {
+        out += render_run(begin, end, leading);
+        leading = false;
+    }
+    return out;
+}
+
 std::string ArgumentSource::render(const Cut& cut) const {
-    std::string joined;
-    for (const auto& [begin, end] : cut.runs()) joined += render_run(begin, end);
-    return conversation_context::render_placeholders(joined, values_);
+    return conversation_context::render_placeholders(joined(cut), values_);
+}
+
+std::string ArgumentSource::render_typed(const Cut& cut) const {
+    return conversation_context::render_placeholders(joined(cut), typed_words_);
 }
 
 std::string ArgumentSource::render_whole() const {
-    return text::trim(conversation_context::render_placeholders(received_, values_));
+    return text::trim(conversation_context::render_placeholders(received_, typed_words_));
 }
 
 }  // namespace vh::intelligence

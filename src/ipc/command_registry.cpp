@@ -65,7 +65,7 @@ CommandRegistry make_command_registry() {
         {"toggle_developer_console", CommandKind::Async,
          overlay::toggle_developer_console_command},
         {"get_memory_graph", CommandKind::Sync, intelligence::memory_engine::get_memory_graph},
-        {"get_ranked_memories", CommandKind::Sync,
+        {"get_ranked_memories", CommandKind::Async,
          intelligence::memory_engine::get_ranked_memories},
         {"run_memory_forgetting", CommandKind::Sync,
          intelligence::memory_engine::run_memory_forgetting},

@@ -38,7 +38,7 @@ constexpr std::array<CommandEntry, kCommandCount> kTable{{
     {"capture_memory_summary", kAsync, kNoArgs, kApp},
     {"run_memory_forgetting", kSync, kNoArgs, kState},
     {"consolidate_all_memories", kAsync, kNoArgs, kApp},
-    {"get_ranked_memories", kSync, kNoArgs, kState},
+    {"get_ranked_memories", kAsync, kNoArgs, kState},
     {"get_memory_graph", kSync, kNoArgs, kState},
     {"get_learned_habits", kSync, kNoArgs, kState},
     {"get_habit_predictions", kSync, kNoArgs, kState},

@@ -77,11 +77,26 @@ std::vector<std::string> finish(std::string_view whole, std::initializer_list<st
     return kept;
 }
 
+// The text without a dangling " and then" at its end (nothing follows it but white space).
+std::string_view without_dangling_and_then(std::string_view text) {
+    constexpr std::string_view kDangling = " and then";
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && starts_with_white_space(trimmed.substr(trimmed.size() - 1))) {
+        trimmed.remove_suffix(1);
+    }
+    if (trimmed.size() < kDangling.size()) return text;
+    const std::string_view tail = trimmed.substr(trimmed.size() - kDangling.size());
+    if (text::to_lower(tail) != kDangling) return text;
+    const std::string_view rest = trimmed.substr(0, trimmed.size() - kDangling.size());
+    return text::trim(rest).empty() ? text : rest;
+}
+
 }  // namespace
 
 std::vector<std::string> split_chained_commands(
-    std::string_view text, const intelligence::Vocabulary& vocabulary,
+    std::string_view received, const intelligence::Vocabulary& vocabulary,
     std::span<const intelligence::CommandDefinition> plugin_defs) {
+    const std::string_view text = without_dangling_and_then(received);
     const std::string lowered = text::to_lower(text);
     std::string_view whole = text;
     std::string single;
@@ -135,7 +150,7 @@ CommandResult dispatch_single_intent(const conversation_context::ResolvedCommand
                              response.success};
     }
     log_unmatched(app, start);
-    const std::string text = part.rendered();
+    const std::string text = part.typed();
     if (auto memory = recall_memory(text, state)) {
         return CommandResult{"Local Memory: I found this in my memory: " + *memory, 0.8,
                              millis_since(start), true};
@@ -148,7 +163,7 @@ CommandResult run_chain(const std::vector<conversation_context::ResolvedCommand>
     CommandResult combined{{}, 1.0, 0, true};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         diag::out("execute_resolved_command: Running chained command " + std::to_string(i + 1) +
-                  "/" + std::to_string(parts.size()) + ": '" + parts[i].rendered() + "'");
+                  "/" + std::to_string(parts.size()) + ": '" + parts[i].typed() + "'");
         const CommandResult result = dispatch_single_intent(parts[i], state, app);
         if (i > 0) combined.reply += ". ";
         combined.reply += result.reply;

@@ -24,7 +24,8 @@ namespace vh::pipeline {
 // a chain verb (a whole word: "google maps" does not begin with "go"), or when the first half's
 // first word is a chain verb and the second half is an application word of the vocabulary (the
 // verb is carried: "open chrome and notepad") or a plug-in phrase ("open chrome and git
-// status"). Anything else stays one command, so "search cats and dogs" is one search.
+// status"). Anything else stays one command, so "search cats and dogs" is one search. A
+// dangling " and then" at the end (nothing after it) is dropped first.
 std::vector<std::string> split_chained_commands(
     std::string_view text, const intelligence::Vocabulary& vocabulary,
     std::span<const intelligence::CommandDefinition> plugin_defs);

@@ -97,7 +97,7 @@ void redirect_active_task(const ResolvedCommand& command, app_state::AppState& s
     const auto id = tasks.get_active_task_id();
     if (!id) return;
     diag::out("execute_resolved_command: Redirecting task '" + *id + "' to new goal '" +
-              command.rendered() + "'");
+              command.typed() + "'");
     (void)control::cancel_and_rollback_task(tasks, *id);
     ipc::emit_assistant_dialogue(app, "Discarding previous task: '" + *id + "'. Rolling back changes.");
 }
@@ -155,6 +155,19 @@ ResolvedCommandOutcome immediate(std::string reply) {
 
 }  // namespace
 
+std::optional<ResolvedCommandOutcome> run_control_phrases(std::string_view typed,
+                                                          app_state::AppState& state,
+                                                          const shell::AppHandle& app) {
+    if (control::is_emergency_command(typed)) {
+        state.services->emergency_stop->trigger(app, state);
+        return immediate(std::string(kEmergencyReply));
+    }
+    if (auto reply = check_task_control(control_form(typed), app, state)) {
+        return immediate(std::move(*reply));
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> alias_teaching_text(std::string_view text) {
     if (text.find(conversation_context::kPlaceholderOpen) != std::string_view::npos) {
         return std::nullopt;
@@ -194,13 +207,7 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
                                                 app_state::AppState& state,
                                                 const shell::AppHandle& app) {
     (void)voice;  // accepted for the spoken road; nothing reads it yet
-    if (control::is_emergency_command(command.text)) {
-        state.services->emergency_stop->trigger(app, state);
-        return immediate(std::string(kEmergencyReply));
-    }
-    if (auto reply = check_task_control(control_form(command.text), app, state)) {
-        return immediate(std::move(*reply));
-    }
+    if (auto stopped = run_control_phrases(command.typed(), state, app)) return std::move(*stopped);
 
     const intelligence::LearningEngine learning{state.db};
     if (const auto teaching = alias_teaching_text(command.text)) {
@@ -208,7 +215,8 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
             return immediate(std::move(*learned));
         }
     }
-    const ResolvedCommand working{learning.pre_process_aliases(command.text), command.values};
+    const ResolvedCommand working{learning.pre_process_aliases(command.text), command.values,
+                                  command.typed_words()};
 
     if (auto reply = handle_voice_preferences(working.text, state, app)) {
         return immediate(std::move(*reply));
@@ -219,14 +227,13 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
 
     const std::vector<std::string> parts =
         split_chained_commands(working.text, vocabulary_of(state), plugin_commands(state));
-    CommandResult result;
-    if (parts.size() < 2) {
-        result = execute_single_command(working, state, app);
-    } else {
-        std::vector<ResolvedCommand> chain;
-        for (const std::string& part : parts) chain.push_back({part, working.values});
-        result = run_chain(chain, state, app);
+    std::vector<ResolvedCommand> chain;
+    for (const std::string& part : parts) {
+        chain.push_back({part, working.values, working.originals});
     }
+    // A split that leaves one part (a dangling "and then" dropped) runs that part.
+    CommandResult result = chain.size() < 2 ? execute_single_command(chain.front(), state, app)
+                                            : run_chain(chain, state, app);
 
     if (result.reply.empty()) return {std::move(result), false};
     const bool resuming = result.reply == kResumingSpeech;

@@ -2,8 +2,10 @@
 // The one door every command passes once its references are resolved: emergency check,
 // task-control phrases, alias learning, spoken voice preferences, the redirect of a running
 // task, emotion, chained or single execution, reply styling, the assistant's recorded turn and
-// the spoken reply. Each early exit skips every later step. Every step reads the placeholder
-// text, so outside text (a selection, the screen) is only ever data.
+// the spoken reply. Each early exit skips every later step. The emergency and task-control
+// phrases are matched on the text as typed; every later step reads the placeholder text, so
+// outside text (a selection, the screen) is only ever data, and whatever goes on to the language
+// model, the memory store or an agent is the typed text again.
 
 #include <optional>
 #include <string>
@@ -30,6 +32,12 @@ struct ResolvedCommandOutcome {
     // A reply-speech thread was started (it sets the presence itself when it ends).
     bool reply_thread_started = false;
 };
+
+// The emergency stop and the task-control phrases, matched on the text as typed (before any
+// reference is resolved): the immediate outcome when the text is one of them, after acting.
+std::optional<ResolvedCommandOutcome> run_control_phrases(std::string_view typed,
+                                                          app_state::AppState& state,
+                                                          const shell::AppHandle& app);
 
 // The text learn_from_input may see: only explicit teaching forms without a placeholder or a
 // closing question mark (the rest of "alias x = y" / "alias x is y", or "x = y" as written),

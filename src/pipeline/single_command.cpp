@@ -180,8 +180,9 @@ CommandResult execute_single_command(const conversation_context::ResolvedCommand
     }
 
     log_unmatched(app, start);
-    // Outside text only comes back as data here: the fall-backs read the rendered text.
-    const std::string text = command.rendered();
+    // The agent, the memory recall and the model get the user's own words; the enriched prompt
+    // carries the desktop context the references pointed at.
+    const std::string text = command.typed();
     if (has_agent_keyword(text)) {
         // Runs to its end on its own; nothing waits for it or reads its report.
         rt::spawn([app, agents = state.services->agents, db = state.db, goal = text] {

@@ -1,7 +1,11 @@
 #include "pipeline/typed_entry.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app_state.hpp"
 #include "consciousness/presence.hpp"
@@ -15,6 +19,37 @@
 #include "voice/tts.hpp"
 
 namespace vh::pipeline {
+namespace {
+
+// The emergency and task-control phrases are read as typed, before any reference is resolved;
+// every other command has its references turned into placeholders, so outside text is never
+// read as command words.
+ResolvedCommandOutcome run_typed_command(const std::string& working, app_state::AppState& state,
+                                         const shell::AppHandle& app) {
+    if (auto stopped = run_control_phrases(working, state, app)) return std::move(*stopped);
+    auto resolved = conversation_context::ResolvedCommand::plain(working);
+    if (auto context = state.conversation->lock()) {
+        resolved = (*context)->resolve_references(working);
+    }
+    return execute_resolved_command(resolved, std::nullopt, state, app);
+}
+
+// The memories of the turn are those stored after the highest id seen before its command ran, so
+// the per-turn extraction does not store the command's own fact a second time.
+std::int64_t last_memory_id(app_state::AppState& state) {
+    auto db = state.db->lock();
+    if (!db) return std::numeric_limits<std::int64_t>::max();
+    return (*db)->last_memory_id().value_or(std::numeric_limits<std::int64_t>::max());
+}
+
+std::vector<std::string> memories_stored_since(std::int64_t id, app_state::AppState& state) {
+    if (id == std::numeric_limits<std::int64_t>::max()) return {};
+    auto db = state.db->lock();
+    if (!db) return {};
+    return (*db)->memory_contents_after(id).value_or(std::vector<std::string>{});
+}
+
+}  // namespace
 
 std::string process_intent(std::string_view text, app_state::AppState& state,
                            const shell::AppHandle& app) {
@@ -42,21 +77,17 @@ std::string process_intent(std::string_view text, app_state::AppState& state,
         }
     }
 
-    // References become placeholders, so outside text is never read as command words.
-    auto resolved = conversation_context::ResolvedCommand::plain(working);
-    if (auto context = state.conversation->lock()) {
-        resolved = (*context)->resolve_references(working);
-    }
-
     consciousness::set_presence_state(app, state, consciousness::PresenceState::Thinking);
-    ResolvedCommandOutcome outcome = execute_resolved_command(resolved, std::nullopt, state, app);
+    const std::int64_t memories_before = last_memory_id(state);
+    ResolvedCommandOutcome outcome = run_typed_command(working, state, app);
     state.services->self_improvement->log_command_outcome(working, outcome.result.success);
 
     std::string reply = std::move(outcome.result.reply);
     if (note) reply = *note + " " + reply;
 
-    rt::spawn([app, user = received, answer = reply] {
-        intelligence::memory_engine::consolidate_turn(app, user, answer);
+    rt::spawn([app, user = received, answer = reply,
+               stored = memories_stored_since(memories_before, state)] {
+        intelligence::memory_engine::consolidate_turn(app, user, answer, stored);
     });
     if (!outcome.reply_thread_started) {
         consciousness::set_presence_state(app, state, consciousness::PresenceState::Monitoring);

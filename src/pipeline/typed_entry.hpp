@@ -1,8 +1,9 @@
 #pragma once
 // A command typed on a page: the user's turn is recorded, the desktop snapshot refreshed, a
-// correction of the previous command applied, references resolved into placeholders, and the
-// command run through the resolved-command pipeline. The reply goes back to the page; the turn
-// is handed to the memory engine in the background.
+// correction of the previous command applied, the emergency and task-control phrases matched on
+// the text as typed, then references resolved into placeholders and the command run through the
+// resolved-command pipeline. The reply goes back to the page; the turn, with the memories its
+// command stored, is handed to the memory engine in the background.
 
 #include <string>
 #include <string_view>

@@ -17,10 +17,14 @@ std::optional<std::filesystem::path> absolute_variable(const Env& env, std::stri
 
 }  // namespace
 
+std::optional<std::filesystem::path> home_folder(const Env& env) {
+    return absolute_variable(env, "HOME");
+}
+
 std::optional<std::filesystem::path> data_folder(const Env& env) {
     if (auto base = absolute_variable(env, "LOCALAPPDATA")) return *base / kAppFolder;
     if (auto base = absolute_variable(env, "XDG_DATA_HOME")) return *base / kAppFolder;
-    if (auto home = absolute_variable(env, "HOME")) {
+    if (auto home = home_folder(env)) {
         return *home / ".local" / "share" / kAppFolder;
     }
     return std::nullopt;

@@ -17,4 +17,7 @@ Result<std::filesystem::path> current_exe_path();
 // value counts as unset.
 std::optional<std::filesystem::path> data_folder(const Env& env);
 
+// $HOME when it is set and absolute; none otherwise.
+std::optional<std::filesystem::path> home_folder(const Env& env);
+
 }  // namespace vh::platform

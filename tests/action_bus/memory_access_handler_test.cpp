@@ -145,6 +145,25 @@ TEST_F(MemoryHandlerTest, QueryMemorySaysEachSentenceOnceAndCountsTheRecalls) {
     }
 }
 
+TEST_F(MemoryHandlerTest, NothingToRememberStoresNothing) {
+    for (const char* content : {"", "   ", "\t"}) {
+        EXPECT_EQ(run(request("store_memory", {{"content", content}})),
+                  ActionResponse::failed("What should I remember?"));
+    }
+    EXPECT_EQ(run(request("store_memory")), ActionResponse::failed("What should I remember?"));
+    EXPECT_EQ(raw.count("memories"), 0);
+}
+
+TEST_F(MemoryHandlerTest, ARecallNeverSaysOneSentenceTwice) {
+    // The relationship sentence "Ana likes tea." and three spellings of the same memory.
+    for (const char* content : {"Ana likes tea", "ana  likes TEA!", "Ana likes tea.",
+                                "Ana likes green tea"}) {
+        ASSERT_TRUE(run(request("store_memory", {{"content", content}})).success);
+    }
+    EXPECT_EQ(run(request("query_memory", {{"query", "tea"}})),
+              ActionResponse::succeeded("Ana likes tea. Ana likes green tea"));
+}
+
 TEST_F(MemoryHandlerTest, UpdateAndForgetParseTheIdBeforeTheStore) {
     store_two_memories();
     EXPECT_EQ(run(request("update_memory", {{"id", "1"}, {"content", "x"}})),

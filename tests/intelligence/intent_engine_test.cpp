@@ -171,7 +171,47 @@ TEST(IntentEngine, EarlyDecisions) {
         {"REMEMBER İstanbul trip", true, kMemory, "memory", "store_memory",
          {{"content", "İstanbul trip"}}, "1.00"},
         {"remember:", true, kMemory, "memory", "store_memory", {{"content", ""}}, "1.00"},
+        // "remember" alone asks for nothing to be stored; "that" after it is a conjunction.
+        {"remember", true, kMemory, "memory", "store_memory", {{"content", ""}}, "1.00"},
+        {"Remember that I prefer dark mode", true, kMemory, "memory", "store_memory",
+         {{"content", "I prefer dark mode"}}, "1.00"},
+        {"remember: that", true, kMemory, "memory", "store_memory", {{"content", ""}}, "1.00"},
+        {"remember thatcher was prime minister", true, kMemory, "memory", "store_memory",
+         {{"content", "thatcher was prime minister"}}, "1.00"},
     });
+}
+
+TEST(IntentEngine, PathsAndAddressesKeepTheirDotsAndRelativePathsStartAtHome) {
+    test::DiagCapture capture;
+    const CommandRegistry engine("/home/ana");
+    const std::vector<CommandDefinition> none;
+    const struct {
+        std::string text;
+        std::string app_name;
+    } cases[] = {
+        {"open ./report.pdf", "/home/ana/report.pdf"},
+        {"open ../../etc/passwd", "/etc/passwd"},
+        {"open my-file.txt", "/home/ana/my-file.txt"},
+        {"open file:///etc/passwd", "file:///etc/passwd"},
+        {"open ~/notes/todo.md.", "/home/ana/notes/todo.md"},
+        {"open .bashrc", "/home/ana/.bashrc"},
+        {"open docs/code-review.pdf", "/home/ana/docs/code-review.pdf"},
+        {"open /tmp/a b.txt", "/tmp/a b.txt"},
+        // Program names and web addresses stay what they were.
+        {"open notepad.exe", "notepad"},
+        {"open chrome", "chrome"},
+        {"open example.com", "example.com"},
+    };
+    for (const auto& c : cases) {
+        const auto request = engine.parse_intent(c.text, none);
+        ASSERT_TRUE(request.has_value()) << c.text;
+        EXPECT_EQ(request->action_id, "launch_app") << c.text;
+        EXPECT_EQ(request->args.at("app_name"), c.app_name) << c.text;
+    }
+    // Without a home folder a relative path stays as typed.
+    const auto homeless = parse("open ./report.pdf", false);
+    ASSERT_TRUE(homeless.has_value());
+    EXPECT_EQ(homeless->args.at("app_name"), "./report.pdf");
 }
 
 TEST(IntentEngine, TextsThatNormaliseToNothingGiveNoRequest) {
@@ -208,11 +248,31 @@ TEST(IntentEngine, ReferenceValuesOnlyReachArgumentValues) {
         {"open " + placeholder(1), true, kDesktop, "app", "launch_app",
          {{"app_name", "https://example.com/sleep-tips"}}, "0.80",
          {"https://example.com/sleep-tips"}},
+        // Without the typed words a placeholder reads as its value.
         {"remember " + placeholder(1), true, kMemory, "memory", "store_memory",
          {{"content", "Lock My PC"}}, "1.00", {"Lock My PC"}},
         {"open " + placeholder(2) + " and close " + placeholder(1), true, kDesktop, "app",
          "launch_app", {{"app_name", "u and close a"}}, "0.80", {"A", "U"}},
     });
+
+    // What goes on as typed (a memory, a prompt, a goal) gets the typed words back; command
+    // slots get the values.
+    {
+        test::DiagCapture capture;
+        static const CommandRegistry engine;
+        const std::vector<CommandDefinition> none;
+        const std::vector<std::string> values = {"chrome.exe"};
+        const std::vector<std::string> typed = {"it"};
+        const auto as_typed = [&](const std::string& text, const std::string& key) {
+            const auto request = engine.parse_intent(text, none, values, typed);
+            EXPECT_TRUE(request.has_value()) << text;
+            return request ? request->args.at(key) : std::string();
+        };
+        EXPECT_EQ(as_typed("remember " + placeholder(1) + " is cold", "content"), "it is cold");
+        EXPECT_EQ(as_typed("what time is " + placeholder(1), "prompt"), "what time is it");
+        EXPECT_EQ(as_typed("set up " + placeholder(1) + " for rust", "goal"), "it for rust");
+        EXPECT_EQ(as_typed("close " + placeholder(1), "app_name"), "chrome");
+    }
 
     // A typed placeholder is disarmed before it gets here and renders no value.
     const std::string forged = conversation_context::ResolvedCommand::plain(

@@ -67,7 +67,7 @@ TEST_F(MemoryCommands, AGraphReadErrorFailsTheCommand) {
     EXPECT_FALSE(graph.error().empty());
 }
 
-TEST_F(MemoryCommands, RankedMemoriesComeBestFirstAndCountAsRecalled) {
+TEST_F(MemoryCommands, RankedMemoriesComeBestFirstAndAreNotRecalls) {
     const auto empty = call("get_ranked_memories");
     ASSERT_TRUE(empty) << empty.error();
     EXPECT_EQ(*empty, OrderedJson::array());
@@ -79,8 +79,13 @@ TEST_F(MemoryCommands, RankedMemoriesComeBestFirstAndCountAsRecalled) {
     ASSERT_TRUE(ranked) << ranked.error();
     const std::string expected = R"(["high","mid","low"])";
     EXPECT_EQ(dump_compact(*ranked), expected);
-    EXPECT_EQ(raw.rows("SELECT recall_frequency FROM memories ORDER BY id"),
-              (test::Rows{{"1"}, {"1"}, {"1"}}));
+    // Listing for display leaves the recall counts and the decay clocks alone.
+    raw.exec("UPDATE memories SET last_recalled_at = '2020-01-01 00:00:00'");
+    ASSERT_TRUE(call("get_ranked_memories"));
+    EXPECT_EQ(raw.rows("SELECT recall_frequency, last_recalled_at FROM memories ORDER BY id"),
+              (test::Rows{{"0", "2020-01-01 00:00:00"},
+                          {"0", "2020-01-01 00:00:00"},
+                          {"0", "2020-01-01 00:00:00"}}));
 }
 
 TEST_F(MemoryCommands, ForgettingDeletesFadedMemoriesWithTheirTags) {

@@ -169,6 +169,28 @@ TEST(MemoryTurn, WithoutAKeyTheLocalExtractorStoresEveryTurn) {
     }
 }
 
+TEST(MemoryTurn, AFactTheTurnStoredItselfIsNotStoredAgain) {
+    const std::vector<std::string> turn = {"Ana likes tea"};
+    {
+        // The model path: the same fact however written is skipped; a new one is stored.
+        TurnStore store;
+        store.model().push_reply(
+            R"([{"content":"ana  likes TEA."},{"content":"Ana likes green tea"}])");
+        ASSERT_TRUE(process_turn(store.context, "Remember: Ana likes tea", kReply, turn));
+        EXPECT_EQ(store.memories(2),
+                  (std::vector<StoredMemory>{{"Ana likes green tea", "0.5", {}}}));
+    }
+    {
+        // The local path: "Remember: Ana likes tea" extracts the fact the command stored.
+        MemoryTestStore store;
+        ASSERT_TRUE(process_turn(store.context, "Remember: Ana likes tea", kReply, turn));
+        EXPECT_EQ(store.raw.count("memories"), 0);
+        // Another turn's fact is not this turn's: the local path stores it as before.
+        ASSERT_TRUE(process_turn(store.context, "Remember: Ana likes tea", kReply));
+        EXPECT_EQ(store.raw.count("memories"), 1);
+    }
+}
+
 TEST(MemoryTurn, APoisonedLockEndsTheTurn) {
     {
         TurnStore store;

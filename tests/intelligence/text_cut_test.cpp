@@ -49,6 +49,10 @@ TEST(TextCut, RenderTakesValuesFromTheReceivedText) {
         {"X drop Y", "drop", {}, "X  Y"},                   // joined as in N
         {"İstanbul trip", "trip", {}, "İstanbul "},
         {"read " + conversation_context::placeholder(1), "read ", {"The Page"}, "The Page"},
+        // Dots that begin the value's first word belong to it; others before it do not.
+        {"open ./report.pdf", "open ", {}, "./report.pdf"},
+        {"open ../../etc/passwd.", "open ", {}, "../../etc/passwd"},
+        {"say ,hello", "say ", {}, "hello"},
     };
     for (const auto& c : cases) {
         const NormalisedText normalised = normalise(c.received);
@@ -59,11 +63,18 @@ TEST(TextCut, RenderTakesValuesFromTheReceivedText) {
     }
 }
 
-TEST(TextCut, RenderWholeIsTheTrimmedRenderedText) {
+TEST(TextCut, RenderWholeIsTheTrimmedTypedText) {
     const std::string received = "  summarize " + conversation_context::placeholder(1) + " ";
     const NormalisedText normalised = normalise(received);
     const std::vector<std::string> values = {"it works"};
+    // Without the typed words the value stands in for them.
     EXPECT_EQ(ArgumentSource(received, normalised, values).render_whole(), "summarize it works");
+    const ArgumentSource typed(received, normalised, values, {"this"});
+    EXPECT_EQ(typed.render_whole(), "summarize this");
+    Cut cut(normalised.text);
+    cut.remove("summarize ");
+    EXPECT_EQ(typed.render(cut), "it works");
+    EXPECT_EQ(typed.render_typed(cut), "this");
 }
 
 }  // namespace

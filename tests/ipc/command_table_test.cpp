@@ -55,7 +55,7 @@ constexpr ExpectedCommand kExpected[] = {
     {"capture_memory_summary", "async", "", "app"},
     {"run_memory_forgetting", "sync", "", "state"},
     {"consolidate_all_memories", "async", "", "app"},
-    {"get_ranked_memories", "sync", "", "state"},
+    {"get_ranked_memories", "async", "", "state"},
     {"get_memory_graph", "sync", "", "state"},
     {"get_learned_habits", "sync", "", "state"},
     {"get_habit_predictions", "sync", "", "state"},

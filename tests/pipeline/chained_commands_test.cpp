@@ -29,6 +29,10 @@ TEST(SplitChainedCommands, CutsAtMostTwoWholeCommands) {
         {"open chrome and go to example.com", {"open chrome", "go to example.com"}},
         {"open chrome and git status", {"open chrome", "git status"}},
         {"open chrome and then ", {"open chrome"}},
+        // A dangling "and then" is dropped, whatever its case.
+        {"go to example.com and then ", {"go to example.com"}},
+        {"go to example.com AND THEN", {"go to example.com"}},
+        {"open chrome and notepad and then", {"open chrome", "open notepad"}},
         {" and then ", {"and then"}},
         {"chrome and open notepad", {"chrome and open notepad"}},
         {"Open Chrome Then open notepad", {"Open Chrome Then open notepad"}},
