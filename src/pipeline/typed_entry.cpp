@@ -55,7 +55,7 @@ std::string process_intent(std::string_view text, app_state::AppState& state,
     std::string reply = std::move(outcome.result.reply);
     if (note) reply = *note + " " + reply;
 
-    rt::spawn([app, user = received, answer = reply] {
+    rt::spawn_waiting([app, user = received, answer = reply] {
         intelligence::memory_engine::consolidate_turn(app, user, answer);
     });
     if (!outcome.reply_thread_started) {
