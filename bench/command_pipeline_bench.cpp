@@ -6,12 +6,20 @@
 // after a long run. The command arbitrator's own overhead is measured apart, keyless, keyed and
 // with eight threads on one key.
 // Target: p95 under 20 ms per command, the model excluded.
+//
+// Two more cases go through the IPC dispatcher as a page's call does. "model_handler": a corpus
+// that reaches the action bus's model handler, over the real clock, with a model that answers at
+// once (the wait for the answer is the subject). "offline": the offline corpus, idle and then
+// with N = workers + 2 typed commands held on the model in the background; the held p95 must
+// stay within twice the idle p95.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -28,6 +36,10 @@
 #include "diag/diag.hpp"
 #include "dropping_backend.hpp"
 #include "intelligence/language_model.hpp"
+#include "ipc/command_registry.hpp"
+#include "ipc/dispatch.hpp"
+#include "platform/linux/system_clock.hpp"
+#include "rt/runtime.hpp"
 #include "pipeline/resolved_command_pipeline.hpp"
 #include "pipeline/typed_entry.hpp"
 #include "platform/fake/fake_platform.hpp"
@@ -48,12 +60,67 @@ constexpr std::array<std::string_view, 6> kCorpus = {
     "open chrome and then open notepad",
 };
 
+// The corpus without the model: every command is understood offline.
+constexpr std::array<std::string_view, 5> kOfflineCorpus = {
+    "open notepad",
+    "volume up",
+    "go to example.com",
+    "remember the boiler check is on friday",
+    "open chrome and then open notepad",
+};
+
+// Texts the intent engine hands to the action bus's model handler.
+constexpr std::array<std::string_view, 3> kModelCorpus = {
+    "what is the capital of peru",
+    "tell me something about foxes",
+    "why is the sky blue",
+};
+
+// The word that marks a background request the held model keeps.
+constexpr std::string_view kHeldMark = "riddle";
+
+// Holds every prompt that carries kHeldMark until opened; counts those it holds.
+class HeldRequests {
+public:
+    void hold() {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        --held_;
+    }
+    void wait_held(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_ >= count; });
+    }
+    void set_open(bool open) {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = open;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t held_ = 0;
+    bool open_ = false;
+};
+
+HeldRequests& held_requests() {
+    static HeldRequests held;
+    return held;
+}
+
 // Answers every prompt at once, so the figures leave the model out: the memory engine's
-// requests for a JSON array with an empty one, every other prompt with a sentence.
+// requests for a JSON array with an empty one, every other prompt with a sentence. A prompt
+// marked as a held background request waits until the benchmark lets it go.
 class InstantModel final : public vh::intelligence::LanguageModel {
 public:
     vh::Result<std::string> query(std::string_view prompt) override {
         if (prompt.find("JSON array") != std::string_view::npos) return std::string("[]");
+        if (prompt.find(kHeldMark) != std::string_view::npos) held_requests().hold();
         return std::string("Lima is the capital of Peru.");
     }
 };
@@ -66,7 +133,9 @@ public:
     }
 };
 
-enum class Store { Tmpfs, Disk };
+// Tmpfs and Disk on the fake clock; RealClock is the tmpfs store with the system clock, so the
+// bus really waits for a pending answer.
+enum class Store { Tmpfs, Disk, RealClock };
 
 // The program's state on a fake desktop, with a stored key and the instant model.
 struct Assistant {
@@ -75,11 +144,12 @@ struct Assistant {
     std::shared_ptr<vh::app_state::AppState> state;
     std::unique_ptr<vh::shell::AppHandle> app;
     std::string error;
+    vh::ipc::CommandRegistry registry = vh::ipc::make_command_registry();
 
     explicit Assistant(Store store) {
-        auto made = store == Store::Tmpfs
-                        ? vh::platform::make_private_temp_dir("/dev/shm", "vh-bench-pipeline-")
-                        : vh::platform::make_private_temp_dir("vh-bench-pipeline-");
+        auto made = store == Store::Disk
+                        ? vh::platform::make_private_temp_dir("vh-bench-pipeline-")
+                        : vh::platform::make_private_temp_dir("/dev/shm", "vh-bench-pipeline-");
         if (!made) {
             error = made.error();
             return;
@@ -88,6 +158,9 @@ struct Assistant {
         vh::app_state::AppStateOptions options;
         options.database_path = (dir.path() / "vorn_halvex_os.db").string();
         options.platform = fakes.platform();
+        if (store == Store::RealClock) {
+            options.platform.clock = std::make_shared<vh::platform::SystemClock>();
+        }
         auto built = vh::app_state::build_app_state(options);
         if (!built) {
             error = built.error();
@@ -110,6 +183,23 @@ struct Assistant {
         return vh::pipeline::process_intent(text, *state, *app);
     }
 
+    // The page's road: an IPC call of process_intent; the future gets the reply.
+    std::future<std::string> call(std::string_view text) {
+        auto promise = std::make_shared<std::promise<std::string>>();
+        auto reply = promise->get_future();
+        vh::shell::Responder responder("process_intent",
+                                       [promise](vh::Result<vh::OrderedJson> outcome) {
+                                           promise->set_value(outcome ? outcome->dump()
+                                                                      : outcome.error());
+                                       });
+        vh::shell::InvokeCall invoke{"process_intent", vh::Json{{"text", std::string(text)}},
+                                     "main", responder};
+        if (!vh::ipc::dispatch(std::move(invoke), *app, registry)) {
+            promise->set_value("not handled");
+        }
+        return reply;
+    }
+
     std::uint64_t statements() {
         auto db = state->db->lock();
         return db ? (*db)->statements_run() : 0;
@@ -119,7 +209,7 @@ struct Assistant {
 // One assistant per store, shared by the threads of a run and made on first use.
 Assistant& assistant(Store store) {
     static std::mutex made;
-    static std::array<std::unique_ptr<Assistant>, 2> assistants;
+    static std::array<std::unique_ptr<Assistant>, 3> assistants;
     std::lock_guard lock(made);
     auto& slot = assistants[static_cast<std::size_t>(store)];
     if (!slot) {
@@ -128,11 +218,13 @@ Assistant& assistant(Store store) {
         if (slot->error.empty()) {
             std::vector<std::string> replies;
             const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
-            for (std::string_view text : kCorpus) replies.push_back(slot->run(text));
+            std::vector<std::string_view> texts(kCorpus.begin(), kCorpus.end());
+            if (store == Store::RealClock) texts.assign(kModelCorpus.begin(), kModelCorpus.end());
+            for (std::string_view text : texts) replies.push_back(slot->run(text));
             vh::pipeline::wait_for_reply_threads();
             vh::diag::set_sink(previous);
-            for (std::size_t i = 0; i < kCorpus.size(); ++i) {
-                vh::diag::err("command_pipeline_bench: '" + std::string(kCorpus[i]) + "' -> '" +
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                vh::diag::err("command_pipeline_bench: '" + std::string(texts[i]) + "' -> '" +
                               replies[i] + "'");
             }
         }
@@ -192,6 +284,66 @@ void bm_typed_command(benchmark::State& state) {
     }
 }
 
+// Typed text -> reply through the IPC dispatcher, one command at a time, over a corpus; the
+// p50/p95/p99 of the wall time from the call to its answer.
+void run_calls(benchmark::State& state, Assistant& subject,
+               const std::vector<std::string_view>& corpus) {
+    std::vector<double> latencies_ms;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        std::string reply = subject.call(corpus[next++ % corpus.size()]).get();
+        latencies_ms.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p50_ms"] = percentile(latencies_ms, 0.50);
+    state.counters["p95_ms"] = percentile(latencies_ms, 0.95);
+    state.counters["p99_ms"] = percentile(latencies_ms, 0.99);
+}
+
+// The corpus that reaches the model handler, the bus waiting on the real clock.
+void bm_model_handler(benchmark::State& state) {
+    Assistant& subject = assistant(Store::RealClock);
+    if (!subject.error.empty()) {
+        state.SkipWithError(subject.error.c_str());
+        return;
+    }
+    const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
+    run_calls(state, subject, {kModelCorpus.begin(), kModelCorpus.end()});
+    vh::pipeline::wait_for_reply_threads();
+    vh::diag::set_sink(previous);
+}
+
+// The offline corpus through the dispatcher; state.range(0) is the number of typed commands
+// whose model requests are held in the background meanwhile (0: idle). Each such command leaves
+// two held requests: its question to the model handler (which the bus on the fake clock gives up
+// on at once, so the command answers) and its per-turn memory work.
+void bm_offline(benchmark::State& state) {
+    Assistant& subject = assistant(Store::Tmpfs);
+    if (!subject.error.empty()) {
+        state.SkipWithError(subject.error.c_str());
+        return;
+    }
+    const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
+    const auto held = static_cast<std::size_t>(state.range(0));
+    HeldRequests& requests = held_requests();
+    requests.set_open(false);
+    std::vector<std::future<std::string>> background;
+    for (std::size_t i = 0; i < held; ++i) {
+        background.push_back(subject.call("tell me " + std::string(kHeldMark) + " number " +
+                                          std::to_string(i)));
+    }
+    requests.wait_held(2 * held);
+    run_calls(state, subject, {kOfflineCorpus.begin(), kOfflineCorpus.end()});
+    requests.set_open(true);
+    for (auto& reply : background) reply.wait();
+    vh::pipeline::wait_for_reply_threads();
+    vh::diag::set_sink(previous);
+    state.counters["held"] = static_cast<double>(held);
+}
+
 // The thread count before and after a long run of commands, once every reply thread ended.
 void bm_thread_growth(benchmark::State& state) {
     Assistant& subject = assistant(Store::Tmpfs);
@@ -248,6 +400,20 @@ int main(int argc, char** argv) {
                 if (small) bench->Iterations(static_cast<benchmark::IterationCount>(kCorpus.size()));
             }
         }
+        const auto small_size = [small](benchmark::internal::Benchmark* bench, std::size_t n) {
+            bench->UseRealTime()->Unit(benchmark::kMillisecond);
+            if (small) bench->Iterations(static_cast<benchmark::IterationCount>(n));
+        };
+        small_size(benchmark::RegisterBenchmark("command_pipeline/model_handler",
+                                                bm_model_handler),
+                   kModelCorpus.size());
+        const auto held = static_cast<std::int64_t>(vh::rt::runtime().worker_threads() + 2);
+        small_size(benchmark::RegisterBenchmark("command_pipeline/offline_idle", bm_offline)
+                       ->Arg(0),
+                   kOfflineCorpus.size());
+        small_size(benchmark::RegisterBenchmark("command_pipeline/offline_held", bm_offline)
+                       ->Arg(held),
+                   kOfflineCorpus.size());
         benchmark::RegisterBenchmark("command_pipeline/thread_growth", bm_thread_growth)
             ->Arg(small ? 20 : 1000)
             ->Iterations(1)

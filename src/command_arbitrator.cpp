@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include <asio/post.hpp>
 
 #include "action_bus/action_bus.hpp"
 #include "app_state.hpp"
@@ -246,14 +245,14 @@ ActionResponse CommandArbitrator::run(const ActionRequest& request,
     auto response = std::make_shared<std::optional<ActionResponse>>();
     const OneShotWaker waker = cancel.waker();
     std::stop_source stop;
-    asio::post(runtime.blocking_executor(),
-               [executor, request, token = stop.get_token(), response, waker]() mutable {
-                   auto job = [&] { return executor(std::move(request), token); };
-                   auto outcome = rt::run_catching(job);
-                   ActionResponse answer =
-                       outcome ? std::move(*outcome) : ActionResponse::failed(outcome.error());
-                   waker.with_lock([&] { *response = std::move(answer); });
-               });
+    runtime.post_blocking([executor, request, token = stop.get_token(), response,
+                           waker]() mutable {
+        auto job = [&] { return executor(std::move(request), token); };
+        auto outcome = rt::run_catching(job);
+        ActionResponse answer =
+            outcome ? std::move(*outcome) : ActionResponse::failed(outcome.error());
+        waker.with_lock([&] { *response = std::move(answer); });
+    });
 
     if (cancel.wait_until(std::nullopt, [&] { return response->has_value(); }) ==
         OneShotWait::Woken) {

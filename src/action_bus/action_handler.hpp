@@ -1,40 +1,70 @@
 #pragma once
-// What the bus calls to run an action: a handler answers at once (ready) or hands back a future
-// that a worker completes (pending).
+// What the bus calls to run an action: a handler answers at once (ready) or hands back a pending
+// response that a job elsewhere gives later (pending).
 
-#include <future>
+#include <memory>
+#include <optional>
 #include <stop_token>
 #include <utility>
 #include <variant>
 
 #include "action_bus/action_types.hpp"
+#include "core/completion.hpp"
 #include "shell/app_handle.hpp"
 
 namespace vh::action_bus {
+
+// An answer that comes later. The job that runs the action gives it once; the bus waits on
+// done() with its deadline and stop token, so the answer ends the wait the moment it is given.
+class PendingResponse {
+public:
+    // The first answer stays; a later one is dropped and gives false.
+    bool give(ActionResponse response) {
+        return done_.complete_with([&] { response_ = std::move(response); });
+    }
+
+    const Completion& done() const noexcept { return done_; }
+
+    // The answer; only once done() is complete.
+    ActionResponse response() const {
+        return done_.with_lock([this] { return *response_; });
+    }
+
+    // Waits for the answer without limit.
+    ActionResponse wait() const {
+        (void)done_.wait_until(Completion::TimePoint::max(), {});
+        return response();
+    }
+
+private:
+    Completion done_;
+    std::optional<ActionResponse> response_;
+};
 
 class HandlerResult {
 public:
     static HandlerResult ready(ActionResponse response) {
         return HandlerResult(std::move(response));
     }
-    static HandlerResult pending(std::shared_future<ActionResponse> future) {
-        return HandlerResult(std::move(future));
+    static HandlerResult pending(std::shared_ptr<const PendingResponse> pending) {
+        return HandlerResult(std::move(pending));
     }
 
     bool is_ready() const noexcept { return state_.index() == 0; }
     // Only when is_ready().
     const ActionResponse& response() const { return std::get<0>(state_); }
     // Only when !is_ready().
-    const std::shared_future<ActionResponse>& future() const { return std::get<1>(state_); }
+    const PendingResponse& pending() const { return *std::get<1>(state_); }
 
     // The answer, waiting for a pending one.
-    ActionResponse wait() const { return is_ready() ? response() : future().get(); }
+    ActionResponse wait() const { return is_ready() ? response() : pending().wait(); }
 
 private:
     explicit HandlerResult(ActionResponse response) : state_(std::move(response)) {}
-    explicit HandlerResult(std::shared_future<ActionResponse> future) : state_(std::move(future)) {}
+    explicit HandlerResult(std::shared_ptr<const PendingResponse> pending)
+        : state_(std::move(pending)) {}
 
-    std::variant<ActionResponse, std::shared_future<ActionResponse>> state_;
+    std::variant<ActionResponse, std::shared_ptr<const PendingResponse>> state_;
 };
 
 // A handler answers every outcome as an ActionResponse and throws nothing. The bus holds no lock

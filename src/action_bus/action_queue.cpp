@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <asio/post.hpp>
 
 #include "action_bus/dispatch.hpp"
 #include "diag/diag.hpp"
@@ -57,7 +56,7 @@ void ActionQueue::post_locked(std::shared_ptr<Item> item) {
         diag::err("ActionBus: Failed to queue action: the action queue is closed");
         return;  // the dropped promise tells the receiver that no response will come
     }
-    asio::post(runtime_.blocking_executor(), [state = state_, item = std::move(item)]() mutable {
+    runtime_.post_blocking([state = state_, item = std::move(item)]() mutable {
         auto job = [&] {
             item->reply.set_value(run_dispatch(state, item->request, item->app, {}));
         };

@@ -40,12 +40,13 @@ ActionResponse unsupported(std::string_view kind, const ActionRequest& request) 
                                   request.action_id);
 }
 
-void pause(const CategoryServices& services, std::chrono::milliseconds length) {
+// A pause that the dispatch's stop cuts short; false when it was stopped.
+bool pause(const CategoryServices& services, std::chrono::milliseconds length) {
     if (services.platform.clock) {
-        services.platform.clock->sleep_for(length);
-    } else {
-        std::this_thread::sleep_for(length);
+        return services.platform.clock->pause_unless_stopped(length, current_stop_token());
     }
+    std::this_thread::sleep_for(length);
+    return !stop_requested();
 }
 
 bool is_browser_name(std::string_view name) {
@@ -73,8 +74,7 @@ ActionResponse recover_browser(const std::string& name, const CategoryServices& 
         diag::out("ActionBus launch_app: Recovery failed: " + recovered.error());
         return launch_failed(name);
     }
-    if (stop_requested()) return cancelled();
-    pause(services, kRecoverySettle);
+    if (stop_requested() || !pause(services, kRecoverySettle)) return cancelled();
     if (control::is_process_running(services.platform, name)) {
         return ActionResponse::succeeded("Launched via recovery: " + *recovered);
     }
@@ -98,12 +98,11 @@ ActionResponse launch_with_verification(const std::string& name,
         const auto started = control::launch_app(services.platform, name);
         if (!verifiable && started) return launched;
         if (verifiable) {
-            if (stop_requested()) return cancelled();
-            pause(services, kLaunchSettle);
+            // A stop during the settle pause ends the launch: no check, no further start.
+            if (stop_requested() || !pause(services, kLaunchSettle)) return cancelled();
             if (control::is_process_running(services.platform, name)) return launched;
         }
-        if (stop_requested()) return cancelled();
-        pause(services, kRetryStep * attempt);
+        if (stop_requested() || !pause(services, kRetryStep * attempt)) return cancelled();
     }
     if (is_browser_name(name)) return recover_browser(name, services);
     return launch_failed(name);

@@ -6,7 +6,8 @@
 // calling thread for every pause and command.
 //
 // Cancellation: the launch loop checks current_stop_token() before each start and each pause,
-// every other executor before its one side effect; a requested stop answers "Action cancelled".
+// and its pauses end at once on a stop; every other executor checks before its one side effect.
+// A requested stop answers "Action cancelled".
 
 #include <chrono>
 #include <memory>

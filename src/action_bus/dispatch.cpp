@@ -64,7 +64,8 @@ std::shared_ptr<ActionHandler> find_handler(const DispatchState& state, ActionTy
     return found == (*table)->end() ? nullptr : found->second;
 }
 
-// One handler call under the time limit. None when stop was requested during the wait.
+// One handler call under the time limit. None when stop was requested during the wait. A
+// pending answer ends the wait the moment it is given.
 std::optional<ActionResponse> run_handler(const DispatchState& state, ActionHandler& handler,
                                           const ActionRequest& request, shell::AppHandle& app,
                                           std::uint64_t limit_seconds, const char* timeout_prefix,
@@ -79,17 +80,9 @@ std::optional<ActionResponse> run_handler(const DispatchState& state, ActionHand
     }
     if (result->is_ready()) return result->response();
 
-    const auto future = result->future();
-    const bool done = state.clock->wait_until(
-        deadline,
-        [&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        stop);
-    if (done) {
-        try {
-            return future.get();
-        } catch (...) {
-            return ActionResponse::failed(rt::failure_text(std::current_exception()));
-        }
+    const PendingResponse& pending = result->pending();
+    if (state.clock->wait_for_completion(deadline, pending.done(), stop)) {
+        return pending.response();
     }
     if (stop.stop_requested()) return std::nullopt;
     return ActionResponse::failed(std::string(timeout_prefix) + " timed out after " +
@@ -216,7 +209,9 @@ ActionResponse run_dispatch(const DispatchState& state, const ActionRequest& req
             emit_quietly(app, ipc::events::kActionRetry, retry_payload(request, counter, retries));
         }
         auto attempt = run_attempt(state, request, app, limit, stop);
-        if (!attempt) return cancelled();
+        // A stop during the attempt voids its answer, whatever the handler made of it: a
+        // cancelled action is never recorded or announced as run.
+        if (!attempt || stop.stop_requested()) return cancelled();
         final_response = std::move(*attempt);
         if (final_response.success) {
             dev_log::log_dev_event(

@@ -2,7 +2,8 @@
 // The dispatch procedure: announce the request, record the turn, run the chosen executor under
 // a per-attempt time limit with retries and growing pauses, record the execution and announce
 // its outcome. Blocks the calling thread for every attempt and pause; each wait ends at once
-// when stop is requested, and the dispatch then answers "Action cancelled" with no record and
+// when stop is requested. A stop requested before an attempt, during it (whatever the handler
+// answered) or during a pause makes the dispatch answer "Action cancelled" with no record and
 // no closing events.
 
 #include <chrono>

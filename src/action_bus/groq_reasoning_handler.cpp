@@ -1,10 +1,9 @@
 #include "action_bus/groq_reasoning_handler.hpp"
 
-#include <future>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include <asio/post.hpp>
 
 #include "action_bus/handler_text.hpp"
 #include "rt/catch_all.hpp"
@@ -40,24 +39,20 @@ PromptSettings read_prompt_settings(Guarded<database::Database>& store) {
 // was posted), the answer still comes: the run time's failure.
 class JobAnswer {
 public:
-    JobAnswer() : future_(promise_.get_future().share()) {}
+    JobAnswer() : pending_(std::make_shared<PendingResponse>()) {}
     JobAnswer(const JobAnswer&) = delete;
     JobAnswer& operator=(const JobAnswer&) = delete;
     ~JobAnswer() {
-        if (!given_) promise_.set_value(ActionResponse::failed(std::string(kThreadFailed) +
-                                                               kRuntimeStopped));
+        // Ignored when the job gave its answer: the first one stays.
+        (void)pending_->give(
+            ActionResponse::failed(std::string(kThreadFailed) + kRuntimeStopped));
     }
 
-    void give(ActionResponse response) {
-        given_ = true;
-        promise_.set_value(std::move(response));
-    }
-    const std::shared_future<ActionResponse>& future() const { return future_; }
+    void give(ActionResponse response) { (void)pending_->give(std::move(response)); }
+    std::shared_ptr<const PendingResponse> pending() const { return pending_; }
 
 private:
-    std::promise<ActionResponse> promise_;
-    std::shared_future<ActionResponse> future_;
-    bool given_ = false;
+    std::shared_ptr<PendingResponse> pending_;
 };
 
 }  // namespace
@@ -84,19 +79,18 @@ HandlerResult GroqReasoningHandler::execute(const ActionRequest& request,
 
     if (runtime_.stopped()) return fail(std::string(kThreadFailed) + kRuntimeStopped);
     auto answer = std::make_shared<JobAnswer>();
-    std::shared_future<ActionResponse> future = answer->future();
-    asio::post(runtime_.blocking_executor(),
-               [answer, model = std::move(model), combined = std::move(combined)] {
-                   auto ask = [&] {
-                       auto reply = model->query(combined);
-                       return reply ? ActionResponse::succeeded(std::move(*reply))
-                                    : ActionResponse::failed(reply.error());
-                   };
-                   auto outcome = rt::run_catching(ask);
-                   answer->give(outcome ? std::move(*outcome)
-                                        : ActionResponse::failed(kThreadFailed + outcome.error()));
-               });
-    return HandlerResult::pending(std::move(future));
+    std::shared_ptr<const PendingResponse> pending = answer->pending();
+    runtime_.post_blocking([answer, model = std::move(model), combined = std::move(combined)] {
+        auto ask = [&] {
+            auto reply = model->query(combined);
+            return reply ? ActionResponse::succeeded(std::move(*reply))
+                         : ActionResponse::failed(reply.error());
+        };
+        auto outcome = rt::run_catching(ask);
+        answer->give(outcome ? std::move(*outcome)
+                             : ActionResponse::failed(kThreadFailed + outcome.error()));
+    });
+    return HandlerResult::pending(std::move(pending));
 }
 
 }  // namespace vh::action_bus

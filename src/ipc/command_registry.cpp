@@ -11,11 +11,13 @@
 #include "ipc/settings_commands.hpp"
 #include "ipc/speech_commands.hpp"
 #include "overlay_manager.hpp"
+#include "pipeline/task_control.hpp"
 #include "pipeline/typed_entry.hpp"
 
 namespace vh::ipc {
 
-Result<void> CommandRegistry::bind(std::string_view name, CommandKind kind, CommandBody body) {
+Result<void> CommandRegistry::bind(std::string_view name, CommandKind kind, CommandBody body,
+                                   UrgentTest urgent) {
     const CommandEntry* entry = find_command(name);
     if (entry == nullptr) return err("\"" + std::string(name) + "\" is not an IPC command");
     if (entry->kind != kind) {
@@ -24,25 +26,45 @@ Result<void> CommandRegistry::bind(std::string_view name, CommandKind kind, Comm
                    std::string(command_kind_name(kind)));
     }
     if (!body) return err("command \"" + std::string(name) + "\" needs a body");
-    CommandBody& slot = bodies_[command_index(*entry)];
+    if (urgent && kind == CommandKind::Sync) {
+        return err("command \"" + std::string(name) + "\" is sync and cannot be urgent");
+    }
+    const std::size_t index = command_index(*entry);
+    CommandBody& slot = bodies_[index];
     if (slot) return err("command \"" + std::string(name) + "\" is already bound");
     slot = std::move(body);
+    urgent_[index] = std::move(urgent);
     return ok();
 }
 
 std::optional<BoundCommand> CommandRegistry::find(std::string_view name) const {
     const CommandEntry* entry = find_command(name);
     if (entry == nullptr) return std::nullopt;
-    const CommandBody& body = bodies_[command_index(*entry)];
+    const std::size_t index = command_index(*entry);
+    const CommandBody& body = bodies_[index];
     if (!body) return std::nullopt;
-    return BoundCommand{entry, &body};
+    return BoundCommand{entry, &body, &urgent_[index]};
 }
+
+namespace {
+
+// A typed emergency stop or task-control phrase is acted on at once, never behind other
+// commands.
+bool typed_command_is_urgent(const Json& args) {
+    if (!args.is_object()) return false;
+    const auto text = args.find("text");
+    return text != args.end() && text->is_string() &&
+           pipeline::is_urgent_command(text->get_ref<const std::string&>());
+}
+
+}  // namespace
 
 CommandRegistry make_command_registry() {
     struct Binding {
         std::string_view name;
         CommandKind kind;
         CommandBody body;
+        UrgentTest urgent = {};
     };
     const Binding bindings[] = {
         {"js_console_log", CommandKind::Sync, js_console_log},
@@ -73,13 +95,14 @@ CommandRegistry make_command_registry() {
          intelligence::memory_engine::capture_memory_summary},
         {"consolidate_all_memories", CommandKind::Async,
          intelligence::memory_engine::consolidate_all_memories},
-        {"process_intent", CommandKind::Async, pipeline::process_intent_command},
+        {"process_intent", CommandKind::Async, pipeline::process_intent_command,
+         typed_command_is_urgent},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {
         // The list above is fixed, so a refusal is a fault of this file; it is reported and
         // the command stays unbound rather than stopping the start-up.
-        auto bound = registry.bind(binding.name, binding.kind, binding.body);
+        auto bound = registry.bind(binding.name, binding.kind, binding.body, binding.urgent);
         if (!bound) diag::err("IPC: " + bound.error());
     }
     return registry;

@@ -1,5 +1,6 @@
 #include "ipc/dispatch.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "ipc/call_errors.hpp"
 #include "rt/catch_all.hpp"
 #include "rt/spawn.hpp"
+#include "rt/threads.hpp"
 #include "shell/loop_call.hpp"
 
 namespace vh::ipc {
@@ -65,6 +67,15 @@ void run_command(const CommandEntry& entry, const CommandBody& body, const shell
     }
 }
 
+// On a thread of its own, so it never waits for a pool thread; a worker when no thread can be
+// made.
+template <class Task>
+void run_urgently(Task task) {
+    auto shared = std::make_shared<Task>(std::move(task));
+    auto started = rt::start_thread("vh-urgent", [shared] { (*shared)(); });
+    if (!started) rt::spawn([shared] { (*shared)(); });
+}
+
 }  // namespace
 
 bool dispatch(shell::InvokeCall call, shell::AppHandle& app, const CommandRegistry& registry) {
@@ -73,9 +84,17 @@ bool dispatch(shell::InvokeCall call, shell::AppHandle& app, const CommandRegist
     const CommandEntry& entry = *bound->entry;
 
     if (entry.kind == CommandKind::Async) {
-        rt::spawn([&entry, body = *bound->body, call = std::move(call), app]() {
+        const bool urgent = *bound->urgent && (*bound->urgent)(call.args);
+        auto task = [&entry, body = *bound->body, call = std::move(call), app]() {
             run_command(entry, body, call, app);
-        });
+        };
+        if (urgent) {
+            run_urgently(std::move(task));
+        } else {
+            // A body may wait (on the model, a child process, a launch check), so it never
+            // takes a worker.
+            rt::spawn_waiting(std::move(task));
+        }
         return true;
     }
 

@@ -6,8 +6,10 @@
 // arguments (managed state, calling window, application) and checks the page arguments
 // against the command table; a failure rejects the call with the shell's text and the body
 // does not run. A sync command runs on the event-loop thread and is answered before dispatch
-// returns; an async command becomes a task of the run time that does all of that and answers
-// when it ends, while dispatch returns at once. An answer of nothing resolves with null; an
+// returns; an async command becomes a job of the run time's blocking pool (its body may wait)
+// that does all of that and answers when it ends, while dispatch returns at once. An async call
+// that its command's urgent test picks out (a typed stop) runs instead on a thread of its own,
+// started at once, so it never waits behind other calls. An answer of nothing resolves with null; an
 // exception escaping a body rejects with "task failed: <what()>".
 
 #include <memory>

@@ -185,7 +185,7 @@ CommandResult execute_single_command(const conversation_context::ResolvedCommand
     const std::string text = command.typed();
     if (has_agent_keyword(text)) {
         // Runs to its end on its own; nothing waits for it or reads its report.
-        rt::spawn([app, agents = state.services->agents, db = state.db, goal = text] {
+        rt::spawn_waiting([app, agents = state.services->agents, db = state.db, goal = text] {
             (void)agents->execute_agent_goal(app, goal, db);
         });
         return CommandResult{std::string(kAgentStartedReply), 1.0, 0, true};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "control/emergency_stop.hpp"
 #include "control/task_cancellation.hpp"
 #include "pipeline/reply_threads.hpp"
 #include "rt/spawn.hpp"
@@ -54,8 +55,8 @@ std::string start_over(control::TaskManager& tasks, const shell::AppHandle& app,
     (void)control::cancel_and_rollback_task(tasks, *id);
     if (!description) return "Halted task, but could not restart.";
     // The old task's description becomes a new agent goal; nothing waits for it.
-    rt::spawn([app, agents = state.services->agents, db = state.db,
-               goal = std::move(*description)] {
+    rt::spawn_waiting([app, agents = state.services->agents, db = state.db,
+                       goal = std::move(*description)] {
         (void)agents->execute_agent_goal(app, goal, db);
     });
     return "Restarting task from scratch.";
@@ -64,6 +65,16 @@ std::string start_over(control::TaskManager& tasks, const shell::AppHandle& app,
 }  // namespace
 
 std::string control_form(std::string_view text) { return text::trim(text::to_lower(text)); }
+
+bool is_task_control_phrase(std::string_view form) {
+    return is_one_of(form, {"stop", "cancel", "abort mission", "pause", "sleep", "be quiet",
+                            "resume", "continue", "never mind", "forget that", "start over",
+                            "how long left?", "what are you doing?"});
+}
+
+bool is_urgent_command(std::string_view text) {
+    return control::is_emergency_command(text) || is_task_control_phrase(control_form(text));
+}
 
 std::optional<std::string> check_task_control(std::string_view form, const shell::AppHandle& app,
                                               app_state::AppState& state) {

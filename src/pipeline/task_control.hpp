@@ -19,6 +19,13 @@ namespace vh::pipeline {
 // The text fully lower-cased, with white space trimmed at both ends.
 std::string control_form(std::string_view text);
 
+// True when the control form is one of the task-control phrases.
+bool is_task_control_phrase(std::string_view control_form);
+
+// True for a text the command pipeline acts on before anything else: an emergency stop or a
+// task-control phrase. Such a command is never queued behind other commands.
+bool is_urgent_command(std::string_view text);
+
 // The reply when the control form is a task-control phrase, after acting on the state's task
 // registry (or on speech output); none otherwise. Every reply but the silent-mode one is
 // spoken once from a detached thread, queued behind whatever is playing (no speaking lock).

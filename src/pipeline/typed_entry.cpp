@@ -85,8 +85,8 @@ std::string process_intent(std::string_view text, app_state::AppState& state,
     std::string reply = std::move(outcome.result.reply);
     if (note) reply = *note + " " + reply;
 
-    rt::spawn([app, user = received, answer = reply,
-               stored = memories_stored_since(memories_before, state)] {
+    rt::spawn_waiting([app, user = received, answer = reply,
+                       stored = memories_stored_since(memories_before, state)] {
         intelligence::memory_engine::consolidate_turn(app, user, answer, stored);
     });
     if (!outcome.reply_thread_started) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace vh::platform {
 
@@ -21,6 +22,19 @@ bool Clock::wait_until(SteadyTime deadline, const std::function<bool()>& ready,
         std::unique_lock<std::mutex> lock(mutex);
         wake.wait_for(lock, stop, slice, [] { return false; });
     }
+}
+
+bool Clock::wait_for_completion(SteadyTime deadline, const Completion& done,
+                                std::stop_token stop) {
+    return done.wait_until(deadline, std::move(stop));
+}
+
+bool Clock::pause_unless_stopped(Duration pause, std::stop_token stop) {
+    const SteadyTime now = steady_now();
+    const SteadyTime end = pause >= SteadyTime::max() - now ? SteadyTime::max() : now + pause;
+    const Completion never;
+    (void)never.wait_until(end, stop);
+    return !stop.stop_requested();
 }
 
 }  // namespace vh::platform

@@ -7,6 +7,8 @@
 #include <functional>
 #include <stop_token>
 
+#include "core/completion.hpp"
+
 namespace vh::platform {
 
 class Clock {
@@ -31,6 +33,16 @@ public:
     // 50 ms; a stop request ends the wait at once. SteadyTime::max() waits without limit.
     virtual bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
                             std::stop_token stop);
+
+    // Blocks until `done` is set (returns true), the deadline passes or stop is requested on
+    // `stop` (both return false). Nothing polls: setting `done` or requesting the stop ends the
+    // wait at once. SteadyTime::max() waits without limit.
+    virtual bool wait_for_completion(SteadyTime deadline, const Completion& done,
+                                     std::stop_token stop);
+
+    // Blocks for the pause, or until stop is requested on `stop`; true when the whole pause
+    // passed without a stop.
+    virtual bool pause_unless_stopped(Duration pause, std::stop_token stop);
 };
 
 }  // namespace vh::platform

@@ -11,13 +11,12 @@ std::size_t Runtime::default_worker_threads() {
     return std::max<std::size_t>(4, std::thread::hardware_concurrency());
 }
 
-Runtime::Runtime() : Runtime(default_worker_threads(), kBlockingThreads) {}
+Runtime::Runtime() : Runtime(default_worker_threads(), kBlockingBound) {}
 
-Runtime::Runtime(std::size_t worker_threads, std::size_t blocking_threads)
+Runtime::Runtime(std::size_t worker_threads, std::size_t blocking_bound)
     : worker_threads_(std::max<std::size_t>(1, worker_threads)),
-      blocking_threads_(std::max<std::size_t>(1, blocking_threads)),
       workers_(worker_threads_),
-      blocking_(blocking_threads_) {}
+      blocking_(blocking_bound, kBlockingIdle) {}
 
 void Runtime::stop() noexcept {
     stopped_.store(true);
@@ -27,8 +26,8 @@ void Runtime::stop() noexcept {
 
 Runtime::~Runtime() {
     stop();
-    blocking_.join();
     workers_.join();
+    // The blocking pool's own destructor waits for its threads.
 }
 
 Runtime& runtime() { return never_destroyed<Runtime>(); }

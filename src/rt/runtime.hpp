@@ -1,13 +1,20 @@
 #pragma once
-// The run time: two thread pools. The workers run short tasks and timer callbacks; the blocking
-// pool runs jobs that wait on something (a child process, a download, a lock held elsewhere),
-// so a waiting job never holds up a worker. The process uses one Runtime, runtime(); tests may
-// build their own with other sizes.
+// The run time: two thread pools. The workers run short tasks and timer callbacks, and nothing
+// that waits; the blocking pool runs jobs that wait on something (a model request, a child
+// process, a pause, a download, a lock held elsewhere), so a waiting job never holds up a
+// worker. The blocking pool grows on demand up to its bound (kBlockingBound threads for the
+// process): enough for every command, background request and launch check that waits at once
+// in normal use. Past the bound a job waits, first in first out, for the next thread that
+// finishes. The process uses one Runtime, runtime(); tests may build their own with other sizes.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <utility>
 
 #include <asio/thread_pool.hpp>
+
+#include "rt/blocking_pool.hpp"
 
 namespace vh::rt {
 
@@ -15,15 +22,18 @@ class Runtime {
 public:
     using Executor = asio::thread_pool::executor_type;
 
-    static constexpr std::size_t kBlockingThreads = 32;
+    // The most threads the blocking pool grows to, and how long one of them stays idle.
+    static constexpr std::size_t kBlockingBound = 256;
+    static constexpr std::chrono::milliseconds kBlockingIdle{30'000};
 
     // max(4, hardware_concurrency()).
     static std::size_t default_worker_threads();
 
-    // The process's sizes: default_worker_threads() workers, kBlockingThreads blocking threads.
+    // The process's sizes: default_worker_threads() workers, a blocking pool bound at
+    // kBlockingBound threads.
     Runtime();
     // Each size is at least 1.
-    Runtime(std::size_t worker_threads, std::size_t blocking_threads);
+    Runtime(std::size_t worker_threads, std::size_t blocking_bound);
 
     // Stops both pools and joins their threads; work not yet started is dropped.
     ~Runtime();
@@ -38,16 +48,23 @@ public:
     bool stopped() const noexcept { return stopped_.load(); }
 
     Executor worker_executor() noexcept { return workers_.get_executor(); }
-    Executor blocking_executor() noexcept { return blocking_.get_executor(); }
+
+    // Runs fn on the blocking pool (see BlockingPool::post).
+    template <class Fn>
+    void post_blocking(Fn fn) {
+        blocking_.post(std::move(fn));
+    }
 
     std::size_t worker_threads() const noexcept { return worker_threads_; }
-    std::size_t blocking_threads() const noexcept { return blocking_threads_; }
+    std::size_t blocking_bound() const noexcept { return blocking_.bound(); }
+    // Blocking threads alive now; jobs waiting for one (past the bound).
+    std::size_t blocking_live() const { return blocking_.live_threads(); }
+    std::size_t blocking_queued() const { return blocking_.queued_jobs(); }
 
 private:
     std::size_t worker_threads_;
-    std::size_t blocking_threads_;
     asio::thread_pool workers_;
-    asio::thread_pool blocking_;
+    BlockingPool blocking_;
     std::atomic<bool> stopped_{false};
 };
 

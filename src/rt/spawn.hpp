@@ -1,7 +1,10 @@
 #pragma once
 // Starting work on the run time's pools.
 //
-// spawn(fn) runs fn on a worker and forgets it; an exception is reported as one line.
+// spawn(fn) runs fn on a worker and forgets it; an exception is reported as one line. Only for
+// short work: nothing spawned here may wait (on a model, a child process, a pause).
+// spawn_waiting(fn) runs fn on the blocking pool and forgets it, for work that waits and that
+// nobody waits for; an exception is reported as one line.
 // spawn_blocking(fn) runs fn on the blocking pool and hands back a future of its JobResult.
 // The future comes from a std::promise, never std::async, so dropping it never blocks:
 // abandoned work runs on and its result is dropped.
@@ -29,13 +32,22 @@ void spawn(Fn fn) {
 }
 
 template <std::invocable Fn>
+void spawn_waiting(Runtime& on, Fn fn) {
+    on.post_blocking([fn = std::move(fn)]() mutable { run_guarded(fn); });
+}
+
+template <std::invocable Fn>
+void spawn_waiting(Fn fn) {
+    spawn_waiting(runtime(), std::move(fn));
+}
+
+template <std::invocable Fn>
 std::future<JobResult<Fn>> spawn_blocking(Runtime& on, Fn fn) {
     std::promise<JobResult<Fn>> promise;
     std::future<JobResult<Fn>> future = promise.get_future();
-    asio::post(on.blocking_executor(),
-               [promise = std::move(promise), fn = std::move(fn)]() mutable {
-                   promise.set_value(run_catching(fn));
-               });
+    on.post_blocking([promise = std::move(promise), fn = std::move(fn)]() mutable {
+        promise.set_value(run_catching(fn));
+    });
     return future;
 }
 

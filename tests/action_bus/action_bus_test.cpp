@@ -55,11 +55,14 @@ TEST(ActionBusHandlers, EachPlaceholderAnswersReadyWithItsTypesFailure) {
     EXPECT_TRUE(app.emits().empty());
 }
 
-TEST(ActionBusHandlers, PendingResultWaitsForItsFuture) {
-    std::promise<ActionResponse> promise;
-    const auto result = HandlerResult::pending(promise.get_future().share());
+TEST(ActionBusHandlers, PendingResultWaitsForItsAnswerAndKeepsTheFirst) {
+    auto answer = std::make_shared<PendingResponse>();
+    const auto result = HandlerResult::pending(answer);
     EXPECT_FALSE(result.is_ready());
-    promise.set_value(ActionResponse::succeeded("Done."));
+    EXPECT_FALSE(result.pending().done().is_complete());
+    EXPECT_TRUE(answer->give(ActionResponse::succeeded("Done.")));
+    EXPECT_FALSE(answer->give(ActionResponse::failed("later")));
+    EXPECT_TRUE(result.pending().done().is_complete());
     EXPECT_EQ(result.wait(), (ActionResponse{true, "Done.", std::nullopt}));
     EXPECT_EQ(HandlerResult::ready(ActionResponse::failed("x")).wait().error, "x");
 }

@@ -58,13 +58,12 @@ inline std::shared_ptr<ScriptedHandler> answering(ActionResponse response) {
         });
 }
 
-// A pending answer that never comes: the promise lives as long as the handler.
+// A pending answer that never comes.
 inline std::shared_ptr<ScriptedHandler> never_answering() {
-    auto promise = std::make_shared<std::promise<ActionResponse>>();
-    auto future = promise->get_future().share();
+    auto answer = std::make_shared<PendingResponse>();
     return std::make_shared<ScriptedHandler>(
-        [promise, future](const ActionRequest&, shell::AppHandle&) {
-            return HandlerResult::pending(future);
+        [answer](const ActionRequest&, shell::AppHandle&) {
+            return HandlerResult::pending(answer);
         });
 }
 

@@ -302,17 +302,17 @@ TEST_F(DispatchTest, OnlyPendingHandlersAreTimedOut) {
 
 TEST_F(DispatchTest, AHugeLimitMeansNoLimitOnTheRealClock) {
     ActionBus real_bus(db, conversation, seams(std::make_shared<platform::SystemClock>()));
-    auto promise = std::make_shared<std::promise<ActionResponse>>();
+    auto answer = std::make_shared<PendingResponse>();
     std::promise<void> executed;
     auto handler = std::make_shared<ScriptedHandler>(
-        [&executed, promise](const ActionRequest&, shell::AppHandle&) {
+        [&executed, answer](const ActionRequest&, shell::AppHandle&) {
             executed.set_value();
-            return HandlerResult::pending(promise->get_future().share());
+            return HandlerResult::pending(answer);
         });
     real_bus.register_handler(ActionType::DesktopControl, handler);
-    std::thread completer([&executed, promise] {
+    std::thread completer([&executed, answer] {
         executed.get_future().wait();
-        promise->set_value(ActionResponse::succeeded("late but fine"));
+        answer->give(ActionResponse::succeeded("late but fine"));
     });
     ActionRequest request = chrome_request();
     request.timeout_seconds = std::numeric_limits<std::uint64_t>::max();
@@ -328,14 +328,13 @@ TEST_F(DispatchTest, AnAbandonedJobRunsOnButItsResultGoesNowhere) {
     auto finished_future = finished->get_future();
     auto handler = std::make_shared<ScriptedHandler>(
         [&pool, finished](const ActionRequest&, shell::AppHandle&) {
-            auto promise = std::make_shared<std::promise<ActionResponse>>();
-            auto future = promise->get_future().share();
-            (void)rt::spawn_blocking(pool, [finished, promise] {
+            auto answer = std::make_shared<PendingResponse>();
+            (void)rt::spawn_blocking(pool, [finished, answer] {
                 std::this_thread::sleep_for(2s);  // the slow outside work being abandoned
-                promise->set_value(ActionResponse::succeeded("too late"));
+                answer->give(ActionResponse::succeeded("too late"));
                 finished->set_value();
             });
-            return HandlerResult::pending(future);
+            return HandlerResult::pending(answer);
         });
     real_bus.register_handler(ActionType::DesktopControl, handler);
     ActionRequest request = chrome_request();
@@ -354,12 +353,12 @@ TEST_F(DispatchTest, AnAbandonedJobRunsOnButItsResultGoesNowhere) {
 
 TEST_F(DispatchTest, AStopDuringAPendingWaitCancelsWithoutRecord) {
     std::stop_source stop;
-    auto promise = std::make_shared<std::promise<ActionResponse>>();
+    auto answer = std::make_shared<PendingResponse>();
     auto handler = std::make_shared<ScriptedHandler>(
-        [&stop, promise](const ActionRequest&, shell::AppHandle&) {
+        [&stop, answer](const ActionRequest&, shell::AppHandle&) {
             EXPECT_TRUE(current_stop_token() == stop.get_token());
             stop.request_stop();
-            return HandlerResult::pending(promise->get_future().share());
+            return HandlerResult::pending(answer);
         });
     bus.register_handler(ActionType::DesktopControl, handler);
     const auto before = app.fakes.clock->steady_now();

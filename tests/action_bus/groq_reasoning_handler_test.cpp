@@ -163,7 +163,7 @@ TEST_F(GroqHandlerTest, AJobDroppedByAStoppingRunTimeStillAnswers) {
     pool->stop();
     busy->count_down();
     pool.reset();  // joins the threads and drops the job that never started
-    ASSERT_EQ(result.future().wait_for(0s), std::future_status::ready);
+    ASSERT_TRUE(result.pending().done().is_complete());
     EXPECT_EQ(result.wait(),
               ActionResponse::failed("Thread execution failed: the run time has stopped"));
     EXPECT_TRUE(models->model().prompts().empty());

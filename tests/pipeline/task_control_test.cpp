@@ -82,6 +82,7 @@ TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
             ControlFixture f(with_t1);
             const char* expected = with_t1 ? c.with_t1 : c.no_task;
             EXPECT_EQ(f.check(c.phrase), expected);
+            EXPECT_TRUE(is_task_control_phrase(c.phrase));
             EXPECT_EQ(spoken_once(), (std::vector<std::string>{expected}));
             if (with_t1) {
                 EXPECT_EQ(f.t1_status(), c.t1_after);
@@ -106,6 +107,7 @@ TEST(TaskControl, MatchesTheWholeLowerCasedTrimmedTextOnly) {
         SCOPED_TRACE(c.text);
         ControlFixture f(false);
         EXPECT_EQ(f.check(c.text).has_value(), c.matches);
+        EXPECT_EQ(is_task_control_phrase(control_form(c.text)), c.matches);
         if (c.matches) (void)spoken_once();  // lets the reply thread end inside this case
     }
 }
@@ -116,6 +118,7 @@ TEST(TaskControl, SilentModeStopsSpeechAndSpeaksNothing) {
             SCOPED_TRACE(phrase);
             ControlFixture f(with_t1);
             EXPECT_EQ(f.check(phrase), "Entering silent mode.");
+            EXPECT_TRUE(is_task_control_phrase(phrase));
             EXPECT_EQ(voice::tts::recorder().stop.count(), 1U);
             if (with_t1) {
                 EXPECT_EQ(f.t1_status(), "Running");
@@ -185,6 +188,7 @@ TEST(TaskControl, StartOverHandsTheDescriptionToTheAgentsAsANewGoal) {
     {
         ControlFixture f(false);
         EXPECT_EQ(f.check("start over"), "There are no active tasks to restart.");
+        EXPECT_TRUE(is_task_control_phrase("start over"));
         EXPECT_EQ(spoken_once(),
                   (std::vector<std::string>{"There are no active tasks to restart."}));
     }

@@ -16,19 +16,20 @@ TEST(Runtime, ProcessRunTimeHasTheDefaultSizesAndIsOneObject) {
         std::max<std::size_t>(4, std::thread::hardware_concurrency());
     EXPECT_EQ(Runtime::default_worker_threads(), expected_workers);
     EXPECT_EQ(runtime().worker_threads(), expected_workers);
-    EXPECT_EQ(runtime().blocking_threads(), 32u);
+    EXPECT_EQ(runtime().blocking_bound(), Runtime::kBlockingBound);
     EXPECT_EQ(&runtime(), &runtime());
 }
 
-// Each pool runs as many tasks at once as it has threads: every task waits until all of them
-// have arrived, which only happens when they all run side by side.
-TEST(Runtime, OwnRunTimeRunsAsManyTasksAtOnceAsEachPoolHasThreads) {
+// The workers run as many tasks at once as they are, the blocking pool as many as its bound:
+// every task waits until all of them have arrived, which only happens when they all run side by
+// side.
+TEST(Runtime, OwnRunTimeRunsAsManyTasksAtOnceAsEachPoolAllows) {
     std::latch workers_met(2);
     std::latch blocking_met(3);
     std::latch all_done(5);
     Runtime rt(2, 3);
     EXPECT_EQ(rt.worker_threads(), 2u);
-    EXPECT_EQ(rt.blocking_threads(), 3u);
+    EXPECT_EQ(rt.blocking_bound(), 3u);
     for (int i = 0; i < 2; ++i) {
         spawn(rt, [&] {
             workers_met.arrive_and_wait();
@@ -62,7 +63,7 @@ TEST(Runtime, WaitingBlockingJobDoesNotHoldUpTheWorkers) {
 TEST(Runtime, SizesAreAtLeastOne) {
     Runtime rt(0, 0);
     EXPECT_EQ(rt.worker_threads(), 1u);
-    EXPECT_EQ(rt.blocking_threads(), 1u);
+    EXPECT_EQ(rt.blocking_bound(), 1u);
     std::latch ran(1);
     spawn(rt, [&] { ran.count_down(); });
     ran.wait();

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_clock.hpp"
 
+#include <utility>
+
 #include "rt/catch_all.hpp"
 
 namespace vh::platform::fake {
@@ -39,6 +41,21 @@ bool FakeClock::wait_until(SteadyTime deadline, const std::function<bool()>& rea
     if (stop.stop_requested()) return false;
     advance(remaining);
     return false;
+}
+
+bool FakeClock::wait_for_completion(SteadyTime deadline, const Completion& done,
+                                    std::stop_token stop) {
+    return wait_until(deadline, [&done] { return done.is_complete(); }, std::move(stop));
+}
+
+bool FakeClock::pause_unless_stopped(Duration pause, std::stop_token stop) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pauses_.push_back(pause);
+    }
+    if (stop.stop_requested()) return false;
+    advance(pause);
+    return !stop.stop_requested();
 }
 
 void FakeClock::advance(Duration step) {

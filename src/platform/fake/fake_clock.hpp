@@ -41,6 +41,14 @@ public:
     bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
                     std::stop_token stop) override;
 
+    // The same, with `done` checked once in place of `ready`.
+    bool wait_for_completion(SteadyTime deadline, const Completion& done,
+                             std::stop_token stop) override;
+
+    // Records the pause as sleep_for does; unless stop is already requested, advances by it
+    // (a timer due meanwhile may request the stop). True when no stop was requested by the end.
+    bool pause_unless_stopped(Duration pause, std::stop_token stop) override;
+
     // Moves both readings on by `step`, firing each timer due by the end in due order (ties in
     // the order they were set), each with the clock showing its due time. A timer that a
     // callback sets fires too when it falls due within the step. Callbacks run through the run
