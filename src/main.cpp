@@ -26,10 +26,9 @@ vh::platform::Platform choose_platform() {
     const char* fake = std::getenv("VH_FAKE_DESKTOP");
     if (fake == nullptr || std::string_view(fake) != "1") return vh::platform::make_linux_platform();
     const vh::platform::fake::FakePlatform fakes = vh::platform::fake::make_fake_platform();
-    // A program the fake desktop starts is running at the next process check, so a launch
-    // verifies as it would on a real desktop. The platform keeps the fake alive for the run.
-    fakes.apps->on_start(
-        [apps = fakes.apps.get()](std::string_view) { apps->script_running({true}); });
+    // A program the fake desktop starts lives through its check, so a launch verifies as it
+    // would on a real desktop. The platform keeps the fake alive for the run.
+    fakes.apps->set_lived_default(true);
     vh::platform::Platform platform = fakes.platform();
     platform.env = std::make_shared<vh::platform::ProcessEnv>();
     platform.clock = std::make_shared<vh::platform::SystemClock>();

@@ -49,12 +49,9 @@ bool pause(const CategoryServices& services, std::chrono::milliseconds length) {
     return !stop_requested();
 }
 
+// Only a name that is a browser's own name is a browser: "brave new world" is not Brave.
 bool is_browser_name(std::string_view name) {
-    const std::string lowered = text::to_lower(name);
-    for (const std::string_view browser : {"chrome", "edge", "firefox", "brave"}) {
-        if (lowered.find(browser) != std::string::npos) return true;
-    }
-    return false;
+    return intelligence::recovery_engine::browser_image(name).has_value();
 }
 
 ActionResponse launch_failed(const std::string& name) {
@@ -81,12 +78,25 @@ ActionResponse recover_browser(const std::string& name, const CategoryServices& 
     return launch_failed(name);
 }
 
-// Starts the app up to four times. A row a process check can see is checked a second after
-// each start; for the others the start's own result is the check.
+// An address, a path or a web page of the table is opened once, and the opener's answer is the
+// check.
+ActionResponse open_once(const std::string& name, const CategoryServices& services) {
+    if (stop_requested()) return cancelled();
+    const auto opened = control::launch_app(services.platform, name);
+    if (!opened) return ActionResponse::failed("Failed to launch " + name + ": " + opened.error());
+    return ActionResponse::succeeded("Successfully launched " + name);
+}
+
+// Starts the program up to four times, each time only because the previous start did not
+// live: a second after each start, the started process itself is checked. A name that means no
+// program fails at once.
 ActionResponse launch_with_verification(const std::string& name,
                                         const CategoryServices& services) {
     if (name.empty()) return ActionResponse::failed("Missing app_name argument");
-    const bool verifiable = control::launch_is_verifiable(name);
+    if (control::launch_row(name).via != control::LaunchVia::Start) {
+        return open_once(name, services);
+    }
+    if (!control::launch_resolves(services.platform, name)) return launch_failed(name);
     const ActionResponse launched = ActionResponse::succeeded("Successfully launched " + name);
     for (int attempt = 1; attempt <= kLaunchAttempts; ++attempt) {
         if (attempt > 1) {
@@ -96,11 +106,10 @@ ActionResponse launch_with_verification(const std::string& name,
         }
         if (stop_requested()) return cancelled();
         const auto started = control::launch_app(services.platform, name);
-        if (!verifiable && started) return launched;
-        if (verifiable) {
+        if (started && started->pid) {
             // A stop during the settle pause ends the launch: no check, no further start.
             if (stop_requested() || !pause(services, kLaunchSettle)) return cancelled();
-            if (control::is_process_running(services.platform, name)) return launched;
+            if (control::check_launched(services.platform, *started->pid)) return launched;
         }
         if (stop_requested() || !pause(services, kRetryStep * attempt)) return cancelled();
     }

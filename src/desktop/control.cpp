@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 #include <vector>
 
 #include "desktop/power.hpp"
 #include "desktop/sites.hpp"
 #include "diag/diag.hpp"
 #include "environment_awareness/active_window.hpp"
+#include "shell/open_url.hpp"
 #include "text/encoding.hpp"
+#include "text/os_error.hpp"
 #include "text/unicode.hpp"
 
 namespace vh::desktop::control {
@@ -41,7 +47,6 @@ struct LaunchTableRow {
     std::string command;
     LaunchVia via;
     std::string target;
-    bool verifiable;
 };
 
 struct ImageTableRow {
@@ -53,23 +58,22 @@ std::string start_of(std::string_view target) { return "start " + std::string(ta
 
 const std::vector<LaunchTableRow>& launch_table() {
     static const std::vector<LaunchTableRow> table{
-        {{contains("chrome")}, "start chrome", LaunchVia::Start, "chrome", true},
-        {{contains("code")}, "start code", LaunchVia::Start, "code", true},
-        {{contains("notepad")}, "notepad.exe", LaunchVia::Start, "notepad.exe", true},
+        {{contains("chrome")}, "start chrome", LaunchVia::Start, "chrome"},
+        {{contains("code")}, "start code", LaunchVia::Start, "code"},
+        {{contains("notepad")}, "notepad.exe", LaunchVia::Start, "notepad.exe"},
         {{contains("explorer"), contains("folder"), exactly("files"), exactly("my files")},
-         "explorer.exe", LaunchVia::Start, "explorer.exe", true},
+         "explorer.exe", LaunchVia::Start, "explorer.exe"},
         {{contains("terminal"), contains("powershell")}, "start powershell", LaunchVia::Start,
-         "powershell", false},
-        {{exactly("cmd"), contains("command prompt")}, "start cmd", LaunchVia::Start, "cmd",
-         false},
-        {{contains("spotify")}, "start spotify", LaunchVia::Start, "spotify", true},
-        {{contains("discord")}, "start discord", LaunchVia::Start, "discord", true},
+         "powershell"},
+        {{exactly("cmd"), contains("command prompt")}, "start cmd", LaunchVia::Start, "cmd"},
+        {{contains("spotify")}, "start spotify", LaunchVia::Start, "spotify"},
+        {{contains("discord")}, "start discord", LaunchVia::Start, "discord"},
         {{contains("chatgpt")}, start_of(sites::kLaunchChatGpt), LaunchVia::Open,
-         std::string(sites::kLaunchChatGpt), false},
+         std::string(sites::kLaunchChatGpt)},
         {{contains("youtube")}, start_of(sites::kLaunchYouTube), LaunchVia::Open,
-         std::string(sites::kLaunchYouTube), false},
+         std::string(sites::kLaunchYouTube)},
         {{contains("gmail")}, start_of(sites::kLaunchGmail), LaunchVia::Open,
-         std::string(sites::kLaunchGmail), false},
+         std::string(sites::kLaunchGmail)},
     };
     return table;
 }
@@ -109,13 +113,72 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 constexpr const char* kAppsUnavailable = "applications are not available";
 constexpr const char* kOpenerUnavailable = "opening is not available";
 
-Result<void> start_target(const Platform& platform, const LaunchRow& row) {
-    if (row.via == LaunchVia::Start) {
-        if (!platform.apps) return err(kAppsUnavailable);
-        return platform.apps->start(row.target);
+// "scheme:" at the start of a name: a letter, then letters, digits, "+", "-" or ".", then a
+// colon, at least two characters before it (so that "C:" stays a name).
+bool has_url_scheme(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!is_letter(name.front())) return false;
+    return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [&is_letter](char c) {
+                           return is_letter(c) || (c >= '0' && c <= '9') || c == '+' ||
+                                  c == '-' || c == '.';
+                       });
+}
+
+bool is_path_name(std::string_view name) {
+    return starts_with(name, "/") || starts_with(name, "~/");
+}
+
+// The path with a leading "~/" read as the home folder (HOME); absent without one.
+std::optional<std::filesystem::path> expand_home(const Platform& platform, std::string_view path) {
+    if (!starts_with(path, "~/")) return std::filesystem::path(path);
+    const auto home = platform.env ? platform.env->get("HOME") : std::nullopt;
+    if (!home || home->empty()) return std::nullopt;
+    return std::filesystem::path(*home) / std::string(path.substr(2));
+}
+
+// The existing file or folder a Path row names, or the error of one that does not exist.
+Result<std::string> existing_path(const Platform& platform, std::string_view target) {
+    const auto path = expand_home(platform, target);
+    std::error_code error;
+    if (!path || !std::filesystem::exists(*path, error)) return err(text::os_error_text(ENOENT));
+    return path->string();
+}
+
+Result<std::optional<platform::Pid>> start_target(const Platform& platform, const LaunchRow& row) {
+    using Started = std::optional<platform::Pid>;
+    switch (row.via) {
+        case LaunchVia::Start: {
+            if (!platform.apps) return err(kAppsUnavailable);
+            auto pid = platform.apps->start(row.target);
+            if (!pid) return err(pid.error());
+            return Started(*pid);
+        }
+        case LaunchVia::Website:
+            if (auto opened = open_website(platform, row.target); !opened) {
+                return err(opened.error());
+            }
+            return Started();
+        case LaunchVia::Refuse:
+            return err(shell::kOnlyWebAddressesText);
+        case LaunchVia::Path:
+        case LaunchVia::Open: {
+            std::string target = row.target;
+            if (row.via == LaunchVia::Path) {
+                auto path = existing_path(platform, row.target);
+                if (!path) return err(path.error());
+                target = std::move(*path);
+            }
+            if (!platform.launcher) return err(kOpenerUnavailable);
+            if (auto opened = platform.launcher->open(target); !opened) {
+                return err(opened.error());
+            }
+            return Started();
+        }
     }
-    if (!platform.launcher) return err(kOpenerUnavailable);
-    return platform.launcher->open(row.target);
+    return err(kAppsUnavailable);
 }
 
 std::string window_not_found(std::string_view name) {
@@ -141,9 +204,15 @@ Result<void> with_window(const Platform& platform, std::string_view line, std::s
 LaunchRow launch_row(std::string_view name) {
     const std::string lowered = text::to_lower(name);
     if (const auto* row = first_match(launch_table(), lowered)) {
-        return LaunchRow{row->command, row->via, row->target, row->verifiable};
+        return LaunchRow{row->command, row->via, row->target};
     }
-    return LaunchRow{start_of(name), LaunchVia::Open, std::string(name), true};
+    LaunchVia via = LaunchVia::Start;
+    if (has_url_scheme(name)) {
+        via = shell::check_open_url(name) ? LaunchVia::Website : LaunchVia::Refuse;
+    } else if (is_path_name(name)) {
+        via = LaunchVia::Path;
+    }
+    return LaunchRow{start_of(name), via, std::string(name)};
 }
 
 std::string image_name(std::string_view name) {
@@ -153,15 +222,25 @@ std::string image_name(std::string_view name) {
     return std::string(name) + ".exe";
 }
 
-bool launch_is_verifiable(std::string_view name) { return launch_row(name).verifiable; }
-
 // ------------------------------------------------------------------------ applications
 
-Result<std::string> launch_app(const Platform& platform, std::string_view name) {
+bool launch_resolves(const Platform& platform, std::string_view name) {
+    const LaunchRow row = launch_row(name);
+    if (row.via != LaunchVia::Start) return true;
+    return platform.apps && platform.apps->resolves(row.target);
+}
+
+Result<Launched> launch_app(const Platform& platform, std::string_view name) {
     const LaunchRow row = launch_row(name);
     diag::out("DesktopControl: Launching process: " + row.command);
-    if (auto started = start_target(platform, row); !started) return err(started.error());
-    return row.command;
+    auto started = start_target(platform, row);
+    if (!started) return err(started.error());
+    return Launched{row.command, *started};
+}
+
+Result<void> check_launched(const Platform& platform, platform::Pid pid) {
+    if (!platform.apps) return err(kAppsUnavailable);
+    return platform.apps->check_started(pid);
 }
 
 bool is_process_running(const Platform& platform, std::string_view name) {

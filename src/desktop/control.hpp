@@ -20,20 +20,19 @@ namespace vh::desktop::control {
 // --------------------------------------------------------------------- the two name tables
 
 enum class LaunchVia {
-    Start,  // apps.start(target): a program name the platform maps to its own program
-    Open,   // opener.open(target): a web address, or a name the shell resolves
+    Start,    // apps.start(target): a program the platform finds; checked on the started pid
+    Open,     // opener.open(target): a web page of the launch table
+    Website,  // open_website(target): an http or https address the user gave
+    Path,     // opener.open(target): an absolute or home path, opened only when it exists
+    Refuse,   // any other address ("javascript:", "data:", "smb://"): nothing is opened
 };
 
 // What launch_app does for a name: the first launch-table row that matches its lower-cased
-// form. The last row opens the name as given.
+// form; else, for the name as given, an address (Website or Refuse), a path, or a program.
 struct LaunchRow {
     std::string command;  // the console text: "start chrome", "notepad.exe", "start Firefox"
-    LaunchVia via = LaunchVia::Open;
-    std::string target;   // what apps.start or opener.open receives
-    // Whether a process check can see the launch. The terminal, command-prompt and web-page
-    // rows start something whose process is not the image the check looks for, so their start's
-    // own result is their check.
-    bool verifiable = true;
+    LaunchVia via = LaunchVia::Start;
+    std::string target;   // what apps.start, the opener or open_website receives
 
     friend bool operator==(const LaunchRow&, const LaunchRow&) = default;
 };
@@ -44,14 +43,25 @@ LaunchRow launch_row(std::string_view name);
 // the name as given with ".exe" added unless it already ends so (in any case).
 std::string image_name(std::string_view name);
 
-// launch_row(name).verifiable.
-bool launch_is_verifiable(std::string_view name);
-
 // --------------------------------------------------------- applications, processes, windows
 
+// What a launch started: the row's command text, and the pid of a started program.
+struct Launched {
+    std::string command;
+    std::optional<platform::Pid> pid;
+};
+
+// Whether the name leads anywhere: any row but Start, or a program the platform finds.
+bool launch_resolves(const platform::Platform& platform, std::string_view name);
+
 // Prints "DesktopControl: Launching process: <command>" and starts the row's target without
-// waiting. Yields the command text, or the error of a start that failed.
-Result<std::string> launch_app(const platform::Platform& platform, std::string_view name);
+// waiting for it. A path that does not exist fails with "No such file or directory (os error
+// 2)" and a refused address with "only http and https addresses can be opened"; neither
+// reaches the opener.
+Result<Launched> launch_app(const platform::Platform& platform, std::string_view name);
+
+// After the settle pause: whether the program a launch started lived (Apps::check_started).
+Result<void> check_launched(const platform::Platform& platform, platform::Pid pid);
 
 // Whether a process of the name's image runs; every problem answers false.
 bool is_process_running(const platform::Platform& platform, std::string_view name);

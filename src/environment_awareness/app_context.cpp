@@ -11,7 +11,11 @@
 namespace vh::environment_awareness::app_context {
 namespace {
 
-constexpr std::array<std::string_view, 4> kBrowsers = {"chrome", "msedge", "firefox", "brave"};
+// Every browser the program table starts, by the names its processes run as: chrome and
+// google-chrome, chromium and chromium-browser, msedge and microsoft-edge, firefox and
+// firefox-esr, brave and brave-browser.
+constexpr std::array<std::string_view, 6> kBrowsers = {"chrome",  "chromium", "msedge",
+                                                       "microsoft-edge", "firefox", "brave"};
 constexpr std::array<std::string_view, 5> kEditors = {"code", "notepad", "sublime", "devenv",
                                                       "cursor"};
 constexpr std::array<std::string_view, 4> kTerminals = {"cmd", "powershell", "wt", "bash"};

@@ -7,7 +7,8 @@
 
 namespace vh::environment_awareness::app_context {
 
-// Whether the lower-cased process name contains "chrome", "msedge", "firefox" or "brave".
+// Whether the lower-cased process name contains "chrome", "chromium", "msedge",
+// "microsoft-edge", "firefox" or "brave": every browser the program table can start.
 bool is_browser_process(std::string_view process_name);
 
 // Whether the lower-cased process name is exactly "explorer.exe" (so "iexplore.exe" is not).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "database/json_fields.hpp"
+#include "text/unicode.hpp"
 
 namespace vh::environment_awareness {
 namespace {
@@ -20,6 +21,10 @@ constexpr std::array<std::pair<AppCategory, std::string_view>, 5> kCategoryNames
 
 OrderedJson optional_to_json(const std::optional<std::string>& text) {
     return text ? OrderedJson(*text) : OrderedJson(nullptr);
+}
+
+OrderedJson optional_length(const std::optional<std::string>& text) {
+    return text ? OrderedJson(text::length_cp(*text)) : OrderedJson(nullptr);
 }
 
 // The member `name` of the object `value` (a record named `type`), or the error for a value
@@ -132,6 +137,13 @@ OrderedJson to_json(const EnvironmentContext& c) {
          {{"category", std::string(app_category_name(c.app.category))},
           {"process_name", c.app.process_name}}},
     };
+}
+
+OrderedJson to_log_json(const EnvironmentContext& c) {
+    OrderedJson json = to_json(c);
+    json["clipboard"] = {{"clipboard_text_length", optional_length(c.clipboard.clipboard_text)},
+                         {"selected_text_length", optional_length(c.clipboard.selected_text)}};
+    return json;
 }
 
 Result<EnvironmentContext> environment_context_from_json(const OrderedJson& value) {

@@ -83,6 +83,11 @@ EnvironmentContext no_foreground_window_snapshot();
 
 OrderedJson to_json(const EnvironmentContext& context);
 
+// The form printed to the console and logs: to_json with the clipboard record's two texts
+// replaced by their lengths in characters, "clipboard_text_length" and "selected_text_length"
+// (null when absent), so that nothing the user copied or selected (a password, say) is written.
+OrderedJson to_log_json(const EnvironmentContext& context);
+
 // Reads the JSON form back. Every member is required except the optional texts, which may be
 // null or missing; the handle must be a JSON integer within 64 bits. Errors name the record:
 // "expected struct BrowserInfo: member \"is_browser\" is not a boolean",

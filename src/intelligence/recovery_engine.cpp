@@ -1,41 +1,50 @@
 #include "intelligence/recovery_engine.hpp"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "diag/diag.hpp"
-#include "text/unicode.hpp"
+#include "text/words.hpp"
 
 namespace vh::intelligence::recovery_engine {
 namespace {
 
 struct BrowserRow {
-    std::string_view needle;
+    std::vector<std::string_view> names;  // each as its words joined by single blanks
     BrowserImage browser;
 };
 
-constexpr std::array<BrowserRow, 4> kBrowsers{{
-    {"chrome", {"chrome", "chrome.exe"}},
-    {"edge", {"msedge", "msedge.exe"}},
-    {"firefox", {"firefox", "firefox.exe"}},
-    {"brave", {"brave", "brave.exe"}},
-}};
+const std::array<BrowserRow, 4>& browsers() {
+    static const std::array<BrowserRow, 4> rows{{
+        {{"chrome", "google chrome", "chromium"}, {"chrome", "chrome.exe"}},
+        {{"edge", "msedge", "microsoft edge"}, {"msedge", "msedge.exe"}},
+        {{"firefox", "firefox esr", "mozilla firefox"}, {"firefox", "firefox.exe"}},
+        {{"brave"}, {"brave", "brave.exe"}},
+    }};
+    return rows;
+}
 
-Result<void> restart(const platform::Platform& platform, std::string_view browser_name,
-                     const std::optional<BrowserImage>& browser) {
-    if (browser) {
-        if (!platform.apps) return err("applications are not available");
-        return platform.apps->start(browser->program);
+// The name's words joined by single blanks, with a trailing "exe" and then a trailing
+// "browser" set aside while a word remains.
+std::string name_key(std::string_view name) {
+    std::vector<std::string> words = text::words_of(name);
+    for (const std::string_view tail : {"exe", "browser"}) {
+        if (words.size() > 1 && words.back() == tail) words.pop_back();
     }
-    if (!platform.launcher) return err("opening is not available");
-    return platform.launcher->open(browser_name);
+    std::string key;
+    for (const auto& word : words) key += (key.empty() ? "" : " ") + word;
+    return key;
 }
 
 }  // namespace
 
 std::optional<BrowserImage> browser_image(std::string_view browser_name) {
-    const std::string lowered = text::to_lower(browser_name);
-    for (const auto& row : kBrowsers) {
-        if (lowered.find(row.needle) != std::string::npos) return row.browser;
+    const std::string key = name_key(browser_name);
+    for (const auto& row : browsers()) {
+        if (std::find(row.names.begin(), row.names.end(), key) != row.names.end()) {
+            return row.browser;
+        }
     }
     return std::nullopt;
 }
@@ -45,9 +54,11 @@ Result<std::string> RecoveryEngine::recover_browser_hang(const platform::Platfor
     const std::string name(browser_name);
     diag::out("RecoveryEngine: Attempting to recover hanging browser '" + name + "'");
     const auto browser = browser_image(browser_name);
+    if (!browser) return err("Failed to spawn browser: '" + name + "' is not a known browser");
+    if (!platform.apps) return err("Failed to spawn browser: applications are not available");
     // A browser that is not running changes nothing: the kill's outcome does not matter.
-    if (browser && platform.apps) (void)platform.apps->kill(browser->image);
-    if (auto started = restart(platform, browser_name, browser); !started) {
+    (void)platform.apps->kill(browser->image);
+    if (auto started = platform.apps->start(browser->program); !started) {
         return err("Failed to spawn browser: " + started.error());
     }
     return "Successfully terminated hanging " + name + " and restarted a clean browser instance.";

@@ -61,8 +61,8 @@ std::string process_intent(std::string_view text, app_state::AppState& state,
 
     const environment_awareness::EnvironmentContext snapshot =
         state.services->snapshots->capture();
-    // The snapshot's printed form is its JSON.
-    diag::out(dump_compact(environment_awareness::to_json(snapshot)));
+    // The snapshot's printed form is its JSON, with the clipboard and selection as lengths only.
+    diag::out(dump_compact(environment_awareness::to_log_json(snapshot)));
     if (auto context = state.conversation->lock()) {
         (*context)->update_environment_context(snapshot);
     }

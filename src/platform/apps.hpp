@@ -1,11 +1,13 @@
 #pragma once
-// Applications by their Windows program and image names ("chrome", "notepad.exe"): start one,
-// ask whether one runs, end one. The backend maps the names to its own programs and processes,
-// so the core never names a Linux program.
+// Applications by the names the user says and by their Windows program and image names
+// ("chrome", "notepad.exe", "calculator"): find and start one, check that a start lived, ask
+// whether one runs, end one. The backend maps the names to its own programs and processes, so
+// the core never names a Linux program.
 
 #include <string_view>
 
 #include "core/result.hpp"
+#include "platform/process_runner.hpp"
 
 namespace vh::platform {
 
@@ -13,9 +15,18 @@ class Apps {
 public:
     virtual ~Apps() = default;
 
-    // Starts the program detached, with no arguments, and returns at once. The error is the
-    // system's text ("No such file or directory (os error 2)") when it cannot be started.
-    virtual Result<void> start(std::string_view program) = 0;
+    // Whether start would find a program for the name.
+    virtual bool resolves(std::string_view program) = 0;
+
+    // Finds the program the name means and starts it detached, without a shell, and answers
+    // the started process's pid at once. A name that means no program fails with "No such file
+    // or directory (os error 2)"; a start the system refuses fails with the system's text.
+    virtual Result<Pid> start(std::string_view program) = 0;
+
+    // Whether the process a start answered lived through its settle pause: it still runs, or
+    // it ended with exit code 0 (a launcher that handed its work to a running instance or to a
+    // process of its own). Otherwise the error says how it ended ("exited with status 1").
+    virtual Result<void> check_started(Pid pid) = 0;
 
     // Whether a process with this image name runs; every problem answers false.
     virtual bool is_running(std::string_view image) = 0;

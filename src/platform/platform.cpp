@@ -17,7 +17,7 @@ Platform make_linux_platform() {
     platform.clock = std::make_shared<SystemClock>();
     platform.http_client = std::make_shared<CurlHttpClient>();
     platform.apps = std::make_shared<LinuxApps>(platform.process_runner, platform.env);
-    platform.launcher = std::make_shared<LinuxLauncher>(platform.process_runner, platform.apps);
+    platform.launcher = std::make_shared<LinuxLauncher>(platform.process_runner);
     platform.power = std::make_shared<LinuxPower>(platform.process_runner, platform.env);
     // The desktop seams need an X display; without one they stay null.
     if (auto desktop = x11::open_x11_desktop(platform.process_runner)) {

@@ -66,6 +66,14 @@ public:
     // and returns at once; its exit is reaped out of sight.
     virtual Result<Pid> spawn_detached(const ProcessSpec& job) = 0;
 
+    // Waits up to the time-out for a child started by spawn_detached to end, and gives its exit
+    // code (128 + the signal number when a signal ended it); absent while it still runs, and
+    // for a pid this runner did not start detached.
+    virtual std::optional<int> wait_detached_exit(Pid pid, Seconds timeout) = 0;
+
+    // Whether the process lives (a zombie does not).
+    virtual bool is_alive(Pid pid) = 0;
+
     // The live processes (zombies left out).
     virtual Result<std::vector<ProcessInfo>> list_processes() = 0;
 

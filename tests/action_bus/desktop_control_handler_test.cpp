@@ -177,7 +177,7 @@ TEST_F(DesktopHandlerTest, ContinueWorkWithTheProgramsServices) {
 }
 
 TEST_F(DesktopHandlerTest, OtherVerbsGoToTheCategoryExecutors) {
-    app.fakes.apps->script_running({true});
+    app.fakes.apps->script_lived({true});
     EXPECT_EQ(run(handler, request("app", "launch_app", {{"app_name", "notepad"}})),
               ActionResponse::succeeded("Successfully launched notepad"));
     EXPECT_EQ(app.fakes.clock->pauses(), std::vector<platform::Clock::Duration>{1000ms});

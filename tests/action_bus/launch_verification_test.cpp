@@ -46,8 +46,9 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
         std::vector<std::string> bus_lines;  // the "ActionBus launch_app: ..." lines
         std::vector<std::string> kills;
         std::vector<std::string> app_starts;
-        bool checked;  // whether any process check ran
+        int checks;  // checks of a started pid
     };
+    const std::vector<int> kRetryPauses{500, 1000, 1500, 2000};
     std::vector<int> edge_pauses = kEightPauses;
     edge_pauses.push_back(1500);
     std::vector<std::string> edge_lines = retry_lines("edge");
@@ -62,14 +63,37 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
 
     const Case cases[] = {
         {"notepad",
-         [](auto& f, auto&) { f.apps->script_running({true}); },
+         [](auto& f, auto&) { f.apps->script_lived({true}); },
          1,
          {1000},
          ActionResponse::succeeded("Successfully launched notepad"),
          {},
          {},
          {"notepad.exe"},
-         true},
+         1},
+        // One start: the terminal it started lived, whatever its process is called.
+        {"cmd.exe",
+         [](auto& f, auto&) { f.apps->script_lived({true}); },
+         1,
+         {1000},
+         ActionResponse::succeeded("Successfully launched cmd.exe"),
+         {},
+         {},
+         {"cmd.exe"},
+         1},
+        // Already running: a new process is started and that one is checked.
+        {"xterm",
+         [](auto& f, auto&) {
+             f.apps->set_running_default(true);
+             f.apps->script_lived({false, true});
+         },
+         2,
+         {1000, 500, 1000},
+         ActionResponse::succeeded("Successfully launched xterm"),
+         {retry_lines("xterm").front()},
+         {},
+         {"xterm", "xterm"},
+         2},
         {"spotify",
          [](auto&, auto&) {},
          4,
@@ -78,26 +102,45 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
          retry_lines("spotify"),
          {},
          {"spotify", "spotify", "spotify", "spotify"},
-         true},
+         4},
+        {"zzapp",
+         [](auto& f, auto&) { f.apps->set_unresolvable({"zzapp"}); },
+         0,
+         {},
+         ActionResponse::failed(launch_failure("zzapp")),
+         {},
+         {},
+         {},
+         0},
         {"edge",
-         [](auto& f, auto&) { f.apps->script_running({false, false, false, false, true}); },
+         [](auto& f, auto&) { f.apps->script_running({true}); },
          4,
          edge_pauses,
          ActionResponse::succeeded("Launched via recovery: Successfully terminated hanging edge "
                                    "and restarted a clean browser instance."),
          edge_lines,
          {"msedge.exe"},
-         {"msedge"},
-         true},
+         {"edge", "edge", "edge", "edge", "msedge"},
+         4},
         {"brave",
          [](auto& f, auto&) { f.apps->fail_start("E"); },
          4,
-         kEightPauses,
+         kRetryPauses,
          ActionResponse::failed(launch_failure("brave")),
          brave_lines,
          {"brave.exe"},
-         {"brave"},
-         true},
+         {"brave", "brave", "brave", "brave", "brave"},
+         0},
+        // A title that holds a browser's name is not that browser: no recovery.
+        {"brave new world",
+         [](auto&, auto&) {},
+         4,
+         kEightPauses,
+         ActionResponse::failed(launch_failure("brave new world")),
+         retry_lines("brave new world"),
+         {},
+         {"brave new world", "brave new world", "brave new world", "brave new world"},
+         4},
         {"youtube",
          [](auto&, auto&) {},
          1,
@@ -106,16 +149,26 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
          {},
          {},
          {},
-         false},
+         0},
+        {"javascript:alert(1)",
+         [](auto&, auto&) {},
+         1,
+         {},
+         ActionResponse::failed(
+             "Failed to launch javascript:alert(1): only http and https addresses can be opened"),
+         {},
+         {},
+         {},
+         0},
         {"terminal",
          [](auto& f, auto&) { f.apps->fail_start("No such file or directory (os error 2)"); },
          4,
-         {500, 1000, 1500, 2000},
+         kRetryPauses,
          ActionResponse::failed(launch_failure("terminal")),
          retry_lines("terminal"),
          {},
          {"powershell", "powershell", "powershell", "powershell"},
-         false},
+         0},
         {"spotify",
          [](auto& f, auto& stop) {
              f.apps->on_start([&stop](std::string_view) { stop.request_stop(); });
@@ -126,7 +179,7 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
          {},
          {},
          {"spotify"},
-         false},
+         0},
     };
     for (const auto& c : cases) {
         auto fakes_here = platform::fake::make_fake_platform();
@@ -156,17 +209,22 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
         EXPECT_EQ(pauses_ms, c.pauses_ms) << c.name;
         EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::Kill), c.kills) << c.name;
         EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::Start), c.app_starts) << c.name;
-        EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::IsRunning).empty(), !c.checked)
+        EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::Check).size(),
+                  static_cast<std::size_t>(c.checks))
             << c.name;
+        // Only the check after a browser recovery looks for a process by name.
+        EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::IsRunning).empty(), c.kills.empty())
+            << c.name;
+        if (c.name.starts_with("javascript:")) EXPECT_TRUE(fakes_here.launcher->calls().empty());
     }
 }
 
-TEST_F(LaunchVerificationTest, TheCheckLooksForTheImageNameAndTheWebRowsOpenTheirPage) {
-    fakes.apps->script_running({false, true});
+TEST_F(LaunchVerificationTest, TheCheckIsOnTheStartedPidAndTheWebRowsOpenTheirPage) {
+    fakes.apps->script_lived({false, true});
     EXPECT_EQ(run(request("app", "launch_app", {{"app_name", "Google Chrome"}})),
               ActionResponse::succeeded("Successfully launched Google Chrome"));
-    EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::IsRunning),
-              (std::vector<std::string>{"chrome.exe", "chrome.exe"}));
+    EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::Check),
+              (std::vector<std::string>{"chrome", "chrome"}));
     EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::Start),
               (std::vector<std::string>{"chrome", "chrome"}));
 
@@ -180,7 +238,8 @@ TEST_F(LaunchVerificationTest, ARecoveredBrowserThatStillDoesNotRunFails) {
               ActionResponse::failed(launch_failure("Firefox")));
     EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::Kill),
               std::vector<std::string>{"firefox.exe"});
-    EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::IsRunning).size(), 5u);
+    EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::Check).size(), 4u);
+    EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::IsRunning).size(), 1u);
     EXPECT_EQ(fakes.clock->pauses().back(), std::chrono::nanoseconds(1500ms));
 }
 

@@ -11,6 +11,7 @@
 #include "desktop/sites.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/diag_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vh::desktop::control {
 namespace {
@@ -73,48 +74,55 @@ protected:
 
 TEST_F(DesktopControlTest, LaunchPicksTheFirstMatchingRowAndAsksTheRightSeam) {
     const std::string youtube(sites::kLaunchYouTube);
+    const vh::test::TempDir folder;
+    const std::string file = folder.write("notes.txt", "x").string();
     struct Case {
         std::string name;
         std::string command;
-        bool via_apps;  // apps.start, else opener.open
+        LaunchVia via;
         std::string target;
         std::string image;
     };
     const Case cases[] = {
-        {"Google Chrome", "start chrome", true, "chrome", "chrome.exe"},
-        {"Visual Studio Code", "start code", true, "code", "code.exe"},
-        {"chrome code", "start chrome", true, "chrome", "chrome.exe"},
-        {"vscode", "start code", true, "code", "code.exe"},
-        {"Notepad", "notepad.exe", true, "notepad.exe", "notepad.exe"},
-        {"file explorer", "explorer.exe", true, "explorer.exe", "explorer.exe"},
-        {"my files", "explorer.exe", true, "explorer.exe", "explorer.exe"},
-        {"downloads folder", "explorer.exe", true, "explorer.exe", "explorer.exe"},
-        {"all files", "start all files", false, "all files", "explorer.exe"},
-        {"terminal", "start powershell", true, "powershell", "terminal.exe"},
-        {"cmd", "start cmd", true, "cmd", "cmd.exe"},
-        {"Command Prompt", "start cmd", true, "cmd", "Command Prompt.exe"},
-        {"cmd.exe", "start cmd.exe", false, "cmd.exe", "cmd.exe"},
-        {"Spotify", "start spotify", true, "spotify", "Spotify.exe"},
-        {"discord", "start discord", true, "discord", "Discord.exe"},
-        {"YouTube", "start " + youtube, false, youtube, "YouTube.exe"},
-        {"Firefox", "start Firefox", false, "Firefox", "Firefox.exe"},
-        {"devstudio", "start devstudio", false, "devstudio", "code.exe"},
-        {"myapp.EXE", "start myapp.EXE", false, "myapp.EXE", "myapp.EXE"},
-        {"a&b|c", "start a&b|c", false, "a&b|c", "a&b|c.exe"},
+        {"Google Chrome", "start chrome", LaunchVia::Start, "chrome", "chrome.exe"},
+        {"Visual Studio Code", "start code", LaunchVia::Start, "code", "code.exe"},
+        {"chrome code", "start chrome", LaunchVia::Start, "chrome", "chrome.exe"},
+        {"vscode", "start code", LaunchVia::Start, "code", "code.exe"},
+        {"Notepad", "notepad.exe", LaunchVia::Start, "notepad.exe", "notepad.exe"},
+        {"file explorer", "explorer.exe", LaunchVia::Start, "explorer.exe", "explorer.exe"},
+        {"my files", "explorer.exe", LaunchVia::Start, "explorer.exe", "explorer.exe"},
+        {"downloads folder", "explorer.exe", LaunchVia::Start, "explorer.exe", "explorer.exe"},
+        {"all files", "start all files", LaunchVia::Start, "all files", "explorer.exe"},
+        {"terminal", "start powershell", LaunchVia::Start, "powershell", "terminal.exe"},
+        {"cmd", "start cmd", LaunchVia::Start, "cmd", "cmd.exe"},
+        {"Command Prompt", "start cmd", LaunchVia::Start, "cmd", "Command Prompt.exe"},
+        {"cmd.exe", "start cmd.exe", LaunchVia::Start, "cmd.exe", "cmd.exe"},
+        {"Spotify", "start spotify", LaunchVia::Start, "spotify", "Spotify.exe"},
+        {"discord", "start discord", LaunchVia::Start, "discord", "Discord.exe"},
+        {"YouTube", "start " + youtube, LaunchVia::Open, youtube, "YouTube.exe"},
+        {"Firefox", "start Firefox", LaunchVia::Start, "Firefox", "Firefox.exe"},
+        {"devstudio", "start devstudio", LaunchVia::Start, "devstudio", "code.exe"},
+        {"myapp.EXE", "start myapp.EXE", LaunchVia::Start, "myapp.EXE", "myapp.EXE"},
+        {"a&b|c", "start a&b|c", LaunchVia::Start, "a&b|c", "a&b|c.exe"},
+        {"--help", "start --help", LaunchVia::Start, "--help", "--help.exe"},
+        {"https://example.org/a?b", "start https://example.org/a?b", LaunchVia::Website,
+         "https://example.org/a?b", "https://example.org/a?b.exe"},
+        {file, "start " + file, LaunchVia::Path, file, file + ".exe"},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(launch_row(c.name), (LaunchRow{c.command, c.via, c.target})) << c.name;
         auto fakes_here = platform::fake::make_fake_platform();
         capture.clear();
         const auto launched = launch_app(fakes_here.platform(), c.name);
 
         ASSERT_TRUE(launched) << c.name << ": " << launched.error();
-        EXPECT_EQ(*launched, c.command) << c.name;
-        EXPECT_EQ(capture.out_lines(),
-                  std::vector<std::string>{"DesktopControl: Launching process: " + c.command})
+        EXPECT_EQ(launched->command, c.command) << c.name;
+        EXPECT_EQ(launched->pid.has_value(), c.via == LaunchVia::Start) << c.name;
+        EXPECT_EQ(capture.out_lines().at(0), "DesktopControl: Launching process: " + c.command)
             << c.name;
         const auto starts = fakes_here.apps->calls_of(AppsCall::Kind::Start);
         const auto opens = fakes_here.launcher->calls();
-        if (c.via_apps) {
+        if (c.via == LaunchVia::Start) {
             EXPECT_EQ(starts, std::vector<std::string>{c.target}) << c.name;
             EXPECT_TRUE(opens.empty()) << c.name;
         } else {
@@ -126,22 +134,64 @@ TEST_F(DesktopControlTest, LaunchPicksTheFirstMatchingRowAndAsksTheRightSeam) {
     }
 }
 
-TEST_F(DesktopControlTest, OnlyTheTerminalCommandPromptAndWebRowsSkipTheProcessCheck) {
-    for (const char* name : {"terminal", "PowerShell", "cmd", "command prompt", "chatgpt",
-                             "youtube", "gmail"}) {
-        EXPECT_FALSE(launch_is_verifiable(name)) << name;
+TEST_F(DesktopControlTest, OtherAddressesAndMissingPathsOpenNothing) {
+    struct Case {
+        const char* name;
+        LaunchVia via;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"javascript:alert(1)", LaunchVia::Refuse, "only http and https addresses can be opened"},
+        {"data:text/html,<b>x</b>", LaunchVia::Refuse,
+         "only http and https addresses can be opened"},
+        {"smb://server/share", LaunchVia::Refuse, "only http and https addresses can be opened"},
+        {"/no/such/file", LaunchVia::Path, "No such file or directory (os error 2)"},
+        {"~/no-such-file", LaunchVia::Path, "No such file or directory (os error 2)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(launch_row(c.name).via, c.via) << c.name;
+        EXPECT_EQ(launch_app(platform, c.name).error(), c.error) << c.name;
     }
-    for (const char* name : {"chrome", "code", "notepad", "explorer", "spotify", "discord",
-                             "all files", "cmd.exe", "edge"}) {
-        EXPECT_TRUE(launch_is_verifiable(name)) << name;
-    }
+    EXPECT_TRUE(fakes.launcher->calls().empty());
+    EXPECT_TRUE(fakes.apps->calls().empty());
+}
+
+TEST_F(DesktopControlTest, AHomePathOpensUnderHome) {
+    const vh::test::TempDir home;
+    home.write("notes.txt", "x");
+    fakes.env->set("HOME", home.path().string());
+    ASSERT_TRUE(launch_app(platform, "~/notes.txt"));
+    EXPECT_EQ(fakes.launcher->calls(),
+              (std::vector<LaunchCall>{
+                  {LaunchCall::Kind::Open, (home.path() / "notes.txt").string()}}));
+}
+
+TEST_F(DesktopControlTest, OnlyAProgramNameCanFailToResolve) {
+    fakes.apps->set_unresolvable({"zzapp", "spotify"});
+    EXPECT_FALSE(launch_resolves(platform, "zzapp"));
+    EXPECT_FALSE(launch_resolves(platform, "Spotify"));  // the row's target is asked
+    EXPECT_TRUE(launch_resolves(platform, "xeyes"));
+    EXPECT_TRUE(launch_resolves(platform, "youtube"));
+    EXPECT_TRUE(launch_resolves(platform, "https://example.org"));
+    platform.apps = nullptr;
+    EXPECT_FALSE(launch_resolves(platform, "xeyes"));
 }
 
 TEST_F(DesktopControlTest, ALaunchThatCannotStartGivesTheStartError) {
     fakes.apps->fail_start("No such file or directory (os error 2)");
     EXPECT_EQ(launch_app(platform, "spotify").error(), "No such file or directory (os error 2)");
-    fakes.launcher->fail("No application is associated (os error 2)");
-    EXPECT_EQ(launch_app(platform, "opera").error(), "No application is associated (os error 2)");
+    fakes.launcher->fail("xdg-open: The action failed (exit code 4)");
+    EXPECT_EQ(launch_app(platform, "gmail").error(), "xdg-open: The action failed (exit code 4)");
+}
+
+TEST_F(DesktopControlTest, TheCheckAsksAboutTheStartedPid) {
+    const auto first = launch_app(platform, "xeyes");
+    const auto second = launch_app(platform, "xterm");
+    fakes.apps->script_lived({false, true});
+    EXPECT_EQ(check_launched(platform, *second->pid).error(), "exited with status 1");
+    EXPECT_TRUE(check_launched(platform, *first->pid));
+    EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::Check),
+              (std::vector<std::string>{"xterm", "xeyes"}));
 }
 
 TEST_F(DesktopControlTest, IsProcessRunningAsksForTheImageName) {
@@ -267,6 +317,8 @@ TEST_F(DesktopControlTest, NullSeamsFailPlainly) {
     EXPECT_EQ(focus_app(empty, "x").error(), "Window for app 'x' not found");
     EXPECT_FALSE(launch_app(empty, "chrome"));
     EXPECT_FALSE(launch_app(empty, "opera"));
+    EXPECT_FALSE(launch_app(empty, "https://example.org"));
+    EXPECT_FALSE(check_launched(empty, 7000));
     EXPECT_EQ(close_app(empty, "chrome").error(), "Failed to terminate process chrome.exe");
 }
 

@@ -57,6 +57,23 @@ TEST(EnvironmentContext, JsonKeepsFieldOrderAndTellsEmptyFromAbsent) {
         R"("app":{"category":"Editor","process_name":"Code.exe"}})");
 }
 
+TEST(EnvironmentContext, TheLogFormShowsOnlyTheLengthsOfClipboardAndSelection) {
+    EnvironmentContext snapshot = full_snapshot();
+    EXPECT_EQ(dump_compact(to_log_json(snapshot)["clipboard"]),
+              R"({"clipboard_text_length":0,"selected_text_length":14})");
+    snapshot.clipboard = {"hunter2", std::nullopt};
+    const std::string line = dump_compact(to_log_json(snapshot));
+    EXPECT_THAT(line, ::testing::Not(HasSubstr("hunter2")));
+    EXPECT_THAT(line, HasSubstr(R"("clipboard":{"clipboard_text_length":7,)"
+                                R"("selected_text_length":null},"file")"));
+    // Everything else is the JSON form unchanged.
+    OrderedJson expected = to_json(snapshot);
+    expected.erase("clipboard");
+    OrderedJson logged = to_log_json(snapshot);
+    logged.erase("clipboard");
+    EXPECT_EQ(logged, expected);
+}
+
 TEST(EnvironmentContext, JsonReadsBackToTheSameSnapshot) {
     for (const EnvironmentContext& snapshot : {full_snapshot(), no_foreground_window_snapshot()}) {
         const auto parsed = parse_ordered_json(dump_compact(to_json(snapshot)));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "environment_awareness/app_context.hpp"
 #include "environment_awareness/capture.hpp"
+#include "platform/linux/program_table.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace vh::environment_awareness {
@@ -34,6 +36,8 @@ const std::vector<RuleCase> kRuleCases = {
     {"chromecmd", "x", AppCategory::Browser, std::nullopt},
     {"Firefox", "Inbox", AppCategory::Browser, std::nullopt},
     {"msedge.exe", "Inbox", AppCategory::Browser, std::nullopt},
+    {"chromium", "Inbox", AppCategory::Browser, std::nullopt},
+    {"microsoft-edge-stable", "Inbox", AppCategory::Browser, std::nullopt},
     // The title splits at blanks, "-", "/", "\", "|" and "•"; the first qualifying piece wins.
     {"x", "my-file.rs - Editor", AppCategory::Other, "file.rs"},
     {"x", "Report.PDF", AppCategory::Other, "Report.PDF"},
@@ -66,6 +70,19 @@ TEST(EnvironmentSnapshotRules, CategoryBrowserAndFileFollowProcessAndTitle) {
                                         : BrowserInfo{};
         EXPECT_EQ(snapshot.browser, browser);
         EXPECT_EQ(snapshot.file, (FileContextInfo{std::nullopt, c.active_file}));
+    }
+}
+
+TEST(EnvironmentSnapshotRules, EveryBrowserTheProgramTableStartsIsABrowser) {
+    for (const char* key : {"chrome", "msedge", "firefox", "brave"}) {
+        const auto* row = platform::find_program_row(platform::default_program_table(), key);
+        ASSERT_NE(row, nullptr) << key;
+        std::vector<std::string> processes = row->programs;
+        processes.insert(processes.end(), row->process_names.begin(), row->process_names.end());
+        for (const auto& process : processes) {
+            EXPECT_TRUE(app_context::is_browser_process(process)) << process;
+            EXPECT_EQ(app_context::capture(process).category, AppCategory::Browser) << process;
+        }
     }
 }
 

@@ -14,23 +14,21 @@ namespace vh::intelligence::recovery_engine {
 namespace {
 
 using platform::fake::AppsCall;
-using platform::fake::LaunchCall;
 
-TEST(RecoveryEngine, EndsOnlyTheNamedBrowserAndStartsItAgainByTheReceivedName) {
+TEST(RecoveryEngine, EndsOnlyTheNamedBrowserAndStartsItAgainByItsProgram) {
     struct Case {
         std::string name;
         std::vector<std::string> kills;
         std::vector<std::string> starts;  // apps.start
-        std::vector<LaunchCall> opens;    // opener.open
     };
     const Case cases[] = {
-        {"chrome", {"chrome.exe"}, {"chrome"}, {}},
-        {"Google Chrome", {"chrome.exe"}, {"chrome"}, {}},
-        {"Microsoft Edge", {"msedge.exe"}, {"msedge"}, {}},
-        {"Firefox", {"firefox.exe"}, {"firefox"}, {}},
-        {"brave", {"brave.exe"}, {"brave"}, {}},
-        {"edge chrome", {"chrome.exe"}, {"chrome"}, {}},  // the first match wins
-        {"opera", {}, {}, {{LaunchCall::Kind::Open, "opera"}}},
+        {"chrome", {"chrome.exe"}, {"chrome"}},
+        {"Google Chrome", {"chrome.exe"}, {"chrome"}},
+        {"chromium", {"chrome.exe"}, {"chrome"}},
+        {"Microsoft Edge", {"msedge.exe"}, {"msedge"}},
+        {"msedge.exe", {"msedge.exe"}, {"msedge"}},
+        {"Firefox", {"firefox.exe"}, {"firefox"}},
+        {"brave", {"brave.exe"}, {"brave"}},
     };
     for (const auto& c : cases) {
         auto fakes = platform::fake::make_fake_platform();
@@ -46,7 +44,19 @@ TEST(RecoveryEngine, EndsOnlyTheNamedBrowserAndStartsItAgainByTheReceivedName) {
                       "RecoveryEngine: Attempting to recover hanging browser '" + c.name + "'"});
         EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::Kill), c.kills) << c.name;
         EXPECT_EQ(fakes.apps->calls_of(AppsCall::Kind::Start), c.starts) << c.name;
-        EXPECT_EQ(fakes.launcher->calls(), c.opens) << c.name;
+        EXPECT_TRUE(fakes.launcher->calls().empty()) << c.name;
+    }
+}
+
+TEST(RecoveryEngine, ANameThatOnlyHoldsABrowsersNameEndsAndStartsNothing) {
+    for (const std::string name :
+         {"the knowledge base", "brave new world", "edge chrome", "chromebook", "opera"}) {
+        auto fakes = platform::fake::make_fake_platform();
+        vh::test::DiagCapture capture;
+        EXPECT_EQ(RecoveryEngine::recover_browser_hang(fakes.platform(), name).error(),
+                  "Failed to spawn browser: '" + name + "' is not a known browser");
+        EXPECT_TRUE(fakes.apps->calls().empty()) << name;
+        EXPECT_TRUE(fakes.launcher->calls().empty()) << name;
     }
 }
 
@@ -59,19 +69,19 @@ TEST(RecoveryEngine, TheKillsOutcomeIsIgnoredAndAFailedStartIsReported) {
     fakes.apps->fail_start("No such file or directory (os error 2)");
     EXPECT_EQ(RecoveryEngine::recover_browser_hang(fakes.platform(), "chrome").error(),
               "Failed to spawn browser: No such file or directory (os error 2)");
-    fakes.launcher->fail("E");
-    EXPECT_EQ(RecoveryEngine::recover_browser_hang(fakes.platform(), "opera").error(),
-              "Failed to spawn browser: E");
 }
 
-TEST(RecoveryEngine, BrowserImagesByFirstMatchOfTheLowerCasedName) {
+TEST(RecoveryEngine, BrowserImagesByTheWholeNameOfTheBrowser) {
     struct Case {
         const char* name;
         const char* image;  // nullptr: none
     };
-    const Case cases[] = {{"CHROME", "chrome.exe"},      {"Edge", "msedge.exe"},
-                          {"firefox esr", "firefox.exe"}, {"Brave Browser", "brave.exe"},
-                          {"safari", nullptr},            {"", nullptr}};
+    const Case cases[] = {{"CHROME", "chrome.exe"},       {"Edge", "msedge.exe"},
+                          {"firefox esr", "firefox.exe"},  {"Brave Browser", "brave.exe"},
+                          {"chrome.exe", "chrome.exe"},    {"google-chrome", "chrome.exe"},
+                          {"safari", nullptr},             {"", nullptr},
+                          {"browser", nullptr},            {"knowledge", nullptr},
+                          {"brave new world", nullptr},    {"firefox tab", nullptr}};
     for (const auto& c : cases) {
         const auto browser = browser_image(c.name);
         if (c.image == nullptr) {

@@ -147,7 +147,7 @@ TEST_F(TypedEntryTest, EachStepSeesTheEffectsOfTheStepsBeforeIt) {
     EXPECT_EQ(at_capture->out, (std::vector<std::string>{"open this file"}));
     const auto out = out_lines_after(earlier_lines);
     ASSERT_GE(out.size(), 2U);
-    EXPECT_EQ(out[1], environment_awareness::to_json(report_in_editor()).dump());
+    EXPECT_EQ(out[1], environment_awareness::to_log_json(report_in_editor()).dump());
 
     // The correction check saw the refreshed context.
     EXPECT_EQ(fakes.self_improvement->checked.all(), (std::vector<std::string>{"open this file"}));
@@ -319,6 +319,28 @@ TEST_F(TypedEntryTest, APoisonedConversationStillRunsTheCommandUncorrectedAndUnr
     // Only the context missed the turns; the store has both.
     EXPECT_EQ(stored_turns(), (test::Rows{{"User", "open this file"},
                                           {"Vorn", "Successfully launched notepad"}}));
+}
+
+TEST_F(TypedEntryTest, TheConsoleShowsOnlyTheLengthsOfTheClipboardAndTheSelection) {
+    EnvironmentContext snapshot = report_in_editor();
+    snapshot.clipboard = {"hunter2", "s3cr\xC3\xA9t"};
+    snapshots->set_snapshot(snapshot);
+    const std::size_t earlier_lines = capture.out_lines().size();
+
+    EXPECT_EQ(send("open notepad"), "Successfully launched notepad");
+
+    const auto out = out_lines_after(earlier_lines);
+    ASSERT_GE(out.size(), 2U);
+    EXPECT_NE(out[1].find(R"("clipboard":{"clipboard_text_length":7,"selected_text_length":6})"),
+              std::string::npos)
+        << out[1];
+    for (const auto& line : capture.out_lines()) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+        EXPECT_EQ(line.find("s3cr"), std::string::npos) << line;
+    }
+    for (const auto& line : capture.err_lines()) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/fake/map_env.hpp"
+#include "platform/linux/program_resolver.hpp"
 #include "platform/fake/scripted_process_runner.hpp"
 #include "support/temp_dir.hpp"
 
@@ -31,6 +33,8 @@ class UnreadableRunner final : public ProcessRunner {
 public:
     Result<ProcessOutput> run(const ProcessSpec&) override { return err("no"); }
     Result<Pid> spawn_detached(const ProcessSpec&) override { return err("no"); }
+    std::optional<int> wait_detached_exit(Pid, Seconds) override { return std::nullopt; }
+    bool is_alive(Pid) override { return false; }
     Result<std::vector<ProcessInfo>> list_processes() override {
         return err("Permission denied (os error 13)");
     }
@@ -75,39 +79,140 @@ TEST(ProgramTable, ImageNamesAreTheRowsProcessNamesOrElseTheImageItself) {
     EXPECT_EQ(image_process_names(table, "myapp.EXE"), std::vector<std::string>{"myapp.EXE"});
 }
 
-TEST(LinuxApps, StartsTheFirstProgramFoundOnPathWithItsAbsolutePathAndNoArguments) {
-    const vh::test::TempDir bin;
-    const auto chromium = bin.write("chromium", "#!/bin/sh\n");
-    std::filesystem::permissions(chromium, std::filesystem::perms::owner_all);
-    bin.write("google-chrome", "not executable\n");  // found but unusable: skipped
+// A PATH folder with stand-in programs, an XDG data folder with two desktop entries, and an
+// empty home data folder, as the environment of a LinuxApps over a scripted runner that
+// accepts every stand-in.
+struct ResolverFixture {
+    vh::test::TempDir bin;
+    vh::test::TempDir data;
+    vh::test::TempDir home_data;
+    std::shared_ptr<ScriptedProcessRunner> runner = std::make_shared<ScriptedProcessRunner>();
+    std::shared_ptr<MapEnv> env = std::make_shared<MapEnv>();
 
-    auto runner = std::make_shared<ScriptedProcessRunner>();
-    runner->add_rule(chromium.string(), {});
-    auto env = std::make_shared<MapEnv>();
-    env->set("PATH", bin.path().string());
-    LinuxApps apps(runner, env);
+    ResolverFixture() {
+        for (const char* program : {"xterm", "vhcalc", "vhnotes", "vhtool", "vhhidden"}) {
+            const auto path = bin.write(program, "#!/bin/sh\n");
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            runner->add_rule(path.string(), {});
+        }
+        data.write("applications/vh-calc.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Pocket Calculator\n"
+                   "Exec=vhcalc --new-window %U\nKeywords=maths;sums;\n");
+        data.write("applications/org.example/Notes.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Jotter\n"
+                   "Exec=vhnotes --title \"My 100%% Notes\" --file=%f %F\n");
+        data.write("applications/hidden.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Secret Tool\nHidden=true\n"
+                   "Exec=vhhidden\n");
+        env->set("PATH", bin.path().string());
+        env->set("XDG_DATA_DIRS", data.path().string());
+        env->set("XDG_DATA_HOME", home_data.path().string());
+        env->set("DISPLAY", ":99");
+    }
 
-    ASSERT_TRUE(apps.start("chrome"));
-    const auto calls = runner->calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, ScriptedCall::Kind::Detached);
-    EXPECT_EQ(calls[0].job.program, chromium.string());
-    EXPECT_TRUE(calls[0].job.args.empty());
+    std::string exe(const char* program) const { return (bin / program).string(); }
+};
+
+TEST(LinuxApps, ResolvesByTableThenDesktopEntriesThenPathAndStartsTheArgvWithoutAShell) {
+    ResolverFixture f;
+    LinuxApps apps(f.runner, f.env);
+    struct Case {
+        const char* name;
+        std::optional<ResolvedBy> by;  // nullopt: nothing found, nothing started
+        std::vector<std::string> argv;
+    };
+    const std::vector<std::string> calc{f.exe("vhcalc"), "--new-window"};
+    const std::vector<std::string> notes{f.exe("vhnotes"), "--title", "My 100% Notes", "--file="};
+    const Case cases[] = {
+        {"cmd.exe", ResolvedBy::Table, {f.exe("xterm")}},
+        {"Command Prompt", std::nullopt, {}},  // the launch table maps this one, not the platform
+        {"calculator", ResolvedBy::DesktopEntry, calc},
+        {"pocket CALCULATOR", ResolvedBy::DesktopEntry, calc},
+        {"sums", ResolvedBy::DesktopEntry, calc},
+        {"vhcalc", ResolvedBy::DesktopEntry, calc},
+        {"jotter", ResolvedBy::DesktopEntry, notes},
+        {"org.example-Notes", ResolvedBy::DesktopEntry, notes},
+        {"vhtool", ResolvedBy::Path, {f.exe("vhtool")}},
+        {"vhtool.exe", ResolvedBy::Path, {f.exe("vhtool")}},
+        {"xterm", ResolvedBy::Path, {f.exe("xterm")}},
+        {"calc", std::nullopt, {}},         // a part of a word is no word
+        {"secret tool", std::nullopt, {}},  // hidden entries do not count
+        {"--help", std::nullopt, {}},
+        {"../vhtool", std::nullopt, {}},
+        {"zzapp", std::nullopt, {}},
+        {"", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        const auto resolved = resolve_program(c.name, default_program_table(), *f.env);
+        EXPECT_EQ(resolved.has_value(), c.by.has_value()) << c.name;
+        EXPECT_EQ(apps.resolves(c.name), c.by.has_value()) << c.name;
+        const std::size_t calls_before = f.runner->calls().size();
+        const auto pid = apps.start(c.name);
+        if (!c.by) {
+            EXPECT_EQ(pid.error(), kNotFound) << c.name;
+            EXPECT_EQ(f.runner->calls().size(), calls_before) << c.name;
+            continue;
+        }
+        EXPECT_EQ(resolved->by, *c.by) << c.name;
+        EXPECT_EQ(resolved->argv, c.argv) << c.name;
+        ASSERT_TRUE(pid) << c.name << ": " << pid.error();
+        const auto call = f.runner->calls().back();
+        EXPECT_EQ(call.kind, ScriptedCall::Kind::Detached) << c.name;
+        std::vector<std::string> argv{call.job.program};
+        argv.insert(argv.end(), call.job.args.begin(), call.job.args.end());
+        EXPECT_EQ(argv, c.argv) << c.name;
+    }
 }
 
-TEST(LinuxApps, StartFailsAsAMissingProgramWhenNothingIsFoundOrTheNameIsUnknown) {
-    const vh::test::TempDir empty_bin;
-    auto runner = std::make_shared<ScriptedProcessRunner>();
-    auto env = std::make_shared<MapEnv>();
-    env->set("PATH", empty_bin.path().string());
-    LinuxApps apps(runner, env);
+TEST(LinuxApps, AnEntryOfTheUsersDataFolderHidesTheSystemOneOfTheSameId) {
+    ResolverFixture f;
+    f.home_data.write("applications/vh-calc.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Pocket Calculator\n"
+                      "Exec=vhtool --calc\n");
+    const auto resolved = resolve_program("calculator", default_program_table(), *f.env);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->argv, (std::vector<std::string>{f.exe("vhtool"), "--calc"}));
+}
 
-    for (const char* program : {"notepad.exe", "chrome", "devstudio", ""}) {
-        EXPECT_EQ(apps.start(program).error(), kNotFound) << program;
+TEST(LinuxApps, AStartIsCheckedOnTheStartedProcessNotOnAnyOfTheSameName) {
+    ResolverFixture f;
+    f.runner->add_process(process(10, "xterm"));  // already running
+    LinuxApps apps(f.runner, f.env);
+    EXPECT_TRUE(apps.is_running("xterm"));
+
+    const auto pid = apps.start("xterm");
+    ASSERT_TRUE(pid);
+    EXPECT_NE(*pid, 10);
+    EXPECT_TRUE(apps.check_started(*pid));
+
+    // A start that ended at once with a failure fails its check, though another xterm runs;
+    // one that ended cleanly lived (it handed its work on and left).
+    const vh::test::TempDir other_bin;
+    for (const char* program : {"xterm", "vhquick"}) {
+        const auto path = other_bin.write(program, "#!/bin/sh\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        f.runner->add_rule(path.string(), {.exit_code = program == std::string("xterm") ? 1 : 0,
+                                           .ends_at_once = true});
     }
-    env->unset("PATH");
-    EXPECT_EQ(apps.start("spotify").error(), kNotFound);
-    EXPECT_TRUE(runner->calls().empty());
+    f.env->set("PATH", other_bin.path().string());
+    const auto failed = apps.start("xterm");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(apps.check_started(*failed).error(), "exited with status 1");
+    const auto handed_on = apps.start("vhquick");
+    ASSERT_TRUE(handed_on);
+    EXPECT_TRUE(apps.check_started(*handed_on));
+    EXPECT_EQ(apps.check_started(99999).error(), "is no longer running");
+}
+
+TEST(LinuxApps, ADesktopProgramWithoutADisplayFailsBeforeAnythingStarts) {
+    ResolverFixture f;
+    f.env->unset("DISPLAY");
+    LinuxApps apps(f.runner, f.env);
+    EXPECT_EQ(apps.start("calculator").error(), "cannot open display: DISPLAY is not set");
+    EXPECT_EQ(apps.start("cmd").error(), "cannot open display: DISPLAY is not set");
+    EXPECT_TRUE(f.runner->calls().empty());
+    f.env->set("WAYLAND_DISPLAY", "wayland-0");
+    EXPECT_TRUE(apps.start("calculator"));
 }
 
 TEST(LinuxApps, StartPassesOnTheRunnersStartError) {
@@ -118,6 +223,8 @@ TEST(LinuxApps, StartPassesOnTheRunnersStartError) {
     runner->add_rule(spotify.string(), {.start_error = "Permission denied (os error 13)"});
     auto env = std::make_shared<MapEnv>();
     env->set("PATH", "relative/bin:" + bin.path().string());
+    env->set("DISPLAY", ":99");
+    env->set("XDG_DATA_DIRS", bin.path().string());
     LinuxApps apps(runner, env);
 
     EXPECT_EQ(apps.start("Spotify.exe").error(), "Permission denied (os error 13)");

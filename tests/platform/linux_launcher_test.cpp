@@ -8,21 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/recording_apps.hpp"
 #include "platform/fake/scripted_process_runner.hpp"
 
 namespace vh::platform {
 namespace {
 
-using fake::AppsCall;
-using fake::RecordingApps;
 using fake::ScriptedCall;
 using fake::ScriptedProcessRunner;
 
 struct LauncherFixture {
     std::shared_ptr<ScriptedProcessRunner> runner = std::make_shared<ScriptedProcessRunner>();
-    std::shared_ptr<RecordingApps> apps = std::make_shared<RecordingApps>();
-    LinuxLauncher launcher{runner, apps};
+    LinuxLauncher launcher{runner};
 
     std::vector<std::vector<std::string>> argvs() const {
         std::vector<std::vector<std::string>> lines;
@@ -45,31 +41,51 @@ const std::vector<std::string> kRevealArgv{
     "array:string:file:///tmp/a%2Cb/c%20d.txt",
     "string:"};
 
-TEST(LinuxLauncher, OpenHandsAnyOtherTargetToXdgOpenAsItsOnlyArgument) {
+TEST(LinuxLauncher, OpenHandsTheTargetToXdgOpenAsItsOnlyArgument) {
     LauncherFixture f;
     f.runner->add_rule("xdg-open", {});
-    for (const char* target : {"a b;touch x&", "https://example.org/?q=a&b", "/tmp/x y.pdf"}) {
+    for (const char* target :
+         {"https://example.org/?q=a&b", "/tmp/x y;touch z&.pdf", "Firefox", "cmd.exe"}) {
         ASSERT_TRUE(f.launcher.open(target)) << target;
     }
     const auto calls = f.runner->calls();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     for (const auto& call : calls) EXPECT_EQ(call.kind, ScriptedCall::Kind::Detached);
     EXPECT_EQ(f.argvs(), (std::vector<std::vector<std::string>>{
-                             {"xdg-open", "a b;touch x&"},
                              {"xdg-open", "https://example.org/?q=a&b"},
-                             {"xdg-open", "/tmp/x y.pdf"}}));
-    EXPECT_TRUE(f.apps->calls().empty());
+                             {"xdg-open", "/tmp/x y;touch z&.pdf"},
+                             {"xdg-open", "Firefox"},
+                             {"xdg-open", "cmd.exe"}}));
 }
 
-TEST(LinuxLauncher, OpenStartsAnApplicationOfTheProgramTableInstead) {
-    LauncherFixture f;
-    ASSERT_TRUE(f.launcher.open("Firefox"));
-    ASSERT_TRUE(f.launcher.open("cmd.exe"));
-    f.apps->fail_start("No such file or directory (os error 2)");
-    EXPECT_EQ(f.launcher.open("edge").error(), "No such file or directory (os error 2)");
+TEST(LinuxLauncher, AnXdgOpenThatEndsWithAFailureFailsWithItsOwnText) {
+    struct Case {
+        int exit_code;
+        const char* error;  // nullptr: opened
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {2, "xdg-open: One of the files passed on the command line did not exist (exit code 2)"},
+        {3, "xdg-open: A required tool could not be found (exit code 3)"},
+        {4, "xdg-open: The action failed (exit code 4)"},
+    };
+    for (const auto& c : cases) {
+        LauncherFixture f;
+        f.runner->add_rule("xdg-open", {.exit_code = c.exit_code, .ends_at_once = true});
+        const auto opened = f.launcher.open("https://example.org");
+        if (c.error == nullptr) {
+            EXPECT_TRUE(opened) << c.exit_code;
+        } else {
+            EXPECT_EQ(opened.error(), c.error);
+        }
+        EXPECT_EQ(f.runner->calls().size(), 1u) << c.exit_code;
+    }
+}
 
-    EXPECT_EQ(f.apps->calls_of(AppsCall::Kind::Start),
-              (std::vector<std::string>{"Firefox", "cmd.exe", "edge"}));
+TEST(LinuxLauncher, ATargetThatReadsAsAnOptionIsRefused) {
+    LauncherFixture f;
+    f.runner->add_rule("xdg-open", {});
+    EXPECT_EQ(f.launcher.open("--help").error(), "cannot open '--help': it reads as an option");
     EXPECT_TRUE(f.runner->calls().empty());
 }
 
@@ -130,7 +146,6 @@ TEST(LinuxLauncher, StartProgramStartsTheLinuxProgramByItsOwnName) {
     f.runner->add_rule("gnome-calculator", {});
     ASSERT_TRUE(f.launcher.start_program("gnome-calculator"));
     EXPECT_EQ(f.argvs(), std::vector<std::vector<std::string>>{{"gnome-calculator"}});
-    EXPECT_TRUE(f.apps->calls().empty());
 }
 
 }  // namespace

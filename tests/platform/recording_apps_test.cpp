@@ -47,6 +47,25 @@ TEST(RecordingApps, RecordsEveryCallAndAnswersFromItsScript) {
     EXPECT_EQ(apps.calls_of(Kind::Start), (std::vector<std::string>{"chrome", "notepad.exe"}));
 }
 
+TEST(RecordingApps, EachStartAnswersANewPidAndItsCheckNamesTheProgram) {
+    RecordingApps apps;
+    apps.set_unresolvable({"zzapp"});
+    EXPECT_FALSE(apps.resolves("zzapp"));
+    EXPECT_TRUE(apps.resolves("xterm"));
+
+    const auto first = apps.start("xterm");
+    const auto second = apps.start("xeyes");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    apps.script_lived({true});
+    EXPECT_TRUE(apps.check_started(*second));
+    EXPECT_EQ(apps.check_started(*first).error(), "exited with status 1");  // the default
+    apps.set_lived_default(true);
+    EXPECT_TRUE(apps.check_started(*first));
+    EXPECT_EQ(apps.calls_of(AppsCall::Kind::Check),
+              (std::vector<std::string>{"xeyes", "xterm", "xterm"}));
+}
+
 TEST(RecordingVolumeKeys, RecordsEachKeyAndFailsWhenTold) {
     RecordingVolumeKeys keys;
     ASSERT_TRUE(keys.up());

@@ -16,6 +16,7 @@
 #include "support/driver_requests.hpp"
 #include "support/headless_driver.hpp"
 #include "support/program_home.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vh::test {
 namespace {
@@ -80,6 +81,51 @@ TEST_F(SnapshotTest, SnapshotsOnFourThreadsSeeOnlyWholeTitlesWhileTheFocusMoves)
     for (auto& taker : takers) taker.join();
     EXPECT_EQ(taken, 400);
     EXPECT_EQ(unexpected, 0);
+}
+
+TEST_F(SnapshotTest, AWindowClosedAfterFocusLeavesNoForegroundWindow) {
+    auto alpha = make_alpha();
+    ASSERT_TRUE(alpha);
+    ASSERT_TRUE(alpha->activate());
+    ASSERT_TRUE(eventually([&] { return desktop_.window_system->foreground() == alpha->id(); }));
+    const platform::WindowId gone = alpha->id();
+    alpha.reset();
+    EXPECT_TRUE(eventually([&] { return capture(platform()).active_window.hwnd == 0; }));
+
+    // A window manager may leave the closed window named as the active one.
+    ASSERT_TRUE(command_output("xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW " +
+                               std::to_string(gone)));
+    ASSERT_EQ(command_output("xprop -root _NET_ACTIVE_WINDOW").value_or("").find("0x0"),
+              std::string::npos);
+    const auto snapshot = capture(platform());
+    EXPECT_EQ(snapshot.active_window, (environment_awareness::ActiveWindowInfo{0, "unknown",
+                                                                               "unknown"}));
+    EXPECT_EQ(snapshot.app.category, environment_awareness::AppCategory::Other);
+    EXPECT_FALSE(snapshot.browser.is_browser);
+    (void)command_output("xprop -root -remove _NET_ACTIVE_WINDOW");
+}
+
+TEST_F(SnapshotTest, AWindowOfAChromiumNamedProcessIsABrowser) {
+    const TempDir bin;
+    const auto chromium = bin / "chromium";
+    std::filesystem::copy_file("/bin/sleep", chromium);
+    platform::LinuxProcessRunner runner;
+    const auto pid = runner.spawn_detached({.program = chromium.string(), .args = {"30"}});
+    ASSERT_TRUE(pid) << pid.error();
+    auto alpha = make_alpha();
+    ASSERT_TRUE(alpha);
+    ASSERT_TRUE(command_output("xprop -id " + std::to_string(alpha->id()) +
+                               " -f _NET_WM_PID 32c -set _NET_WM_PID " + std::to_string(*pid)));
+    ASSERT_TRUE(alpha->activate());
+    ASSERT_TRUE(eventually([&] { return desktop_.window_system->foreground() == alpha->id(); }));
+
+    const auto snapshot = capture(platform());
+    EXPECT_EQ(snapshot.active_window.process_name, "chromium");
+    EXPECT_TRUE(snapshot.browser.is_browser);
+    EXPECT_EQ(snapshot.browser.browser_name, "chromium");
+    EXPECT_EQ(snapshot.browser.title, "vh-alpha");
+    EXPECT_EQ(snapshot.app.category, environment_awareness::AppCategory::Browser);
+    EXPECT_TRUE(runner.kill_pid(*pid));
 }
 
 // The program's own "capture_environment_context", driven over its line protocol on this

@@ -1,8 +1,24 @@
 #include "platform/fake/recording_apps.hpp"
 
 namespace vh::platform::fake {
+namespace {
 
-Result<void> RecordingApps::start(std::string_view program) {
+// The next scripted answer, or the default once the script is used up.
+bool next_answer(std::deque<bool>& script, bool fallback) {
+    if (script.empty()) return fallback;
+    const bool answer = script.front();
+    script.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+bool RecordingApps::resolves(std::string_view program) {
+    std::lock_guard lock(mutex_);
+    return !unresolvable_.contains(std::string(program));
+}
+
+Result<Pid> RecordingApps::start(std::string_view program) {
     std::function<void(std::string_view)> hook;
     {
         std::lock_guard lock(mutex_);
@@ -13,22 +29,45 @@ Result<void> RecordingApps::start(std::string_view program) {
     if (hook) hook(program);
     std::lock_guard lock(mutex_);
     if (start_error_) return err(*start_error_);
-    return ok();
+    const Pid pid = next_pid_++;
+    started_[pid] = std::string(program);
+    return pid;
+}
+
+Result<void> RecordingApps::check_started(Pid pid) {
+    std::lock_guard lock(mutex_);
+    const auto found = started_.find(pid);
+    calls_.push_back(AppsCall{AppsCall::Kind::Check,
+                              found == started_.end() ? std::string() : found->second});
+    if (next_answer(lived_script_, lived_default_)) return ok();
+    return err("exited with status 1");
 }
 
 bool RecordingApps::is_running(std::string_view image) {
     std::lock_guard lock(mutex_);
     calls_.push_back(AppsCall{AppsCall::Kind::IsRunning, std::string(image)});
-    if (running_script_.empty()) return running_default_;
-    const bool answer = running_script_.front();
-    running_script_.pop_front();
-    return answer;
+    return next_answer(running_script_, running_default_);
 }
 
 Result<int> RecordingApps::kill(std::string_view image) {
     std::lock_guard lock(mutex_);
     calls_.push_back(AppsCall{AppsCall::Kind::Kill, std::string(image)});
     return kill_result_;
+}
+
+void RecordingApps::set_unresolvable(std::set<std::string> names) {
+    std::lock_guard lock(mutex_);
+    unresolvable_ = std::move(names);
+}
+
+void RecordingApps::script_lived(std::vector<bool> answers) {
+    std::lock_guard lock(mutex_);
+    lived_script_.assign(answers.begin(), answers.end());
+}
+
+void RecordingApps::set_lived_default(bool lived) {
+    std::lock_guard lock(mutex_);
+    lived_default_ = lived;
 }
 
 void RecordingApps::script_running(std::vector<bool> answers) {

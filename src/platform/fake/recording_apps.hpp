@@ -1,12 +1,15 @@
 #pragma once
-// Applications that never start: every call is recorded in order, is_running answers from a
-// script (one answer per call, then a default), and start and kill give scripted results. A
-// hook lets a test act at the moment of a start, for example to request a stop.
+// Applications that never start: every call is recorded in order, check_started and
+// is_running answer from scripts (one answer per call, then a default), and start and kill
+// give scripted results. A start answers a new pid each time. A hook lets a test act at the
+// moment of a start, for example to request a stop.
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,8 @@
 namespace vh::platform::fake {
 
 struct AppsCall {
-    enum class Kind { Start, IsRunning, Kill };
+    // Check carries the name whose start answered the pid checked.
+    enum class Kind { Start, Check, IsRunning, Kill };
 
     Kind kind = Kind::Start;
     std::string argument{};
@@ -25,9 +29,21 @@ struct AppsCall {
 
 class RecordingApps final : public Apps {
 public:
-    Result<void> start(std::string_view program) override;
+    // True unless the name was made unresolvable.
+    bool resolves(std::string_view program) override;
+    Result<Pid> start(std::string_view program) override;
+    Result<void> check_started(Pid pid) override;
     bool is_running(std::string_view image) override;
     Result<int> kill(std::string_view image) override;
+
+    // Names (as given to resolves) that mean no program.
+    void set_unresolvable(std::set<std::string> names);
+
+    // The answers of the next check_started calls, one each, in order; once they are used up,
+    // the default (false unless set) answers. A start that did not live fails its check with
+    // "exited with status 1".
+    void script_lived(std::vector<bool> answers);
+    void set_lived_default(bool lived);
 
     // The answers of the next is_running calls, one each, in order; once they are used up,
     // the default (false unless set) answers.
@@ -49,6 +65,11 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<AppsCall> calls_;
+    std::set<std::string> unresolvable_;
+    std::map<Pid, std::string> started_;
+    Pid next_pid_ = 7000;
+    std::deque<bool> lived_script_;
+    bool lived_default_ = false;
     std::deque<bool> running_script_;
     bool running_default_ = false;
     std::optional<std::string> start_error_;

@@ -59,12 +59,30 @@ Result<Pid> ScriptedProcessRunner::spawn_detached(const ProcessSpec& job) {
     const std::filesystem::path program(job.program);
     std::lock_guard lock(mutex_);
     const Pid pid = next_pid_++;
+    if (reply.ends_at_once) {
+        exits_.emplace_back(pid, reply.exit_code);
+        return pid;
+    }
     table_.push_back(ProcessInfo{.pid = pid,
                                  .uid = 0,
                                  .comm = program.filename().string().substr(0, kCommBytes),
                                  .exe = program,
                                  .argv0 = job.program});
     return pid;
+}
+
+std::optional<int> ScriptedProcessRunner::wait_detached_exit(Pid pid, Seconds /*timeout*/) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [ended, code] : exits_) {
+        if (ended == pid) return code;
+    }
+    return std::nullopt;
+}
+
+bool ScriptedProcessRunner::is_alive(Pid pid) {
+    std::lock_guard lock(mutex_);
+    return std::any_of(table_.begin(), table_.end(),
+                       [pid](const ProcessInfo& p) { return p.pid == pid; });
 }
 
 Result<std::vector<ProcessInfo>> ScriptedProcessRunner::list_processes() {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process_runner.hpp"
@@ -22,12 +23,14 @@ ArgvMatcher args_are(std::vector<std::string> expected);
 // Matches when any argument equals the one given.
 ArgvMatcher args_contain(std::string argument);
 
-// What a matched call gives: a start error, or the output and exit code.
+// What a matched call gives: a start error, or the output and exit code. A detached start
+// lives (it enters the process table) unless ends_at_once, when it ends with exit_code.
 struct ScriptedReply {
     std::string out{};
     std::string err{};
     int exit_code = 0;
     std::optional<std::string> start_error{};
+    bool ends_at_once = false;
 };
 
 struct ScriptedCall {
@@ -47,8 +50,13 @@ public:
     void add_process(ProcessInfo process);
 
     Result<ProcessOutput> run(const ProcessSpec& job) override;
-    // A matched detached start enters the table as a process named after the program.
+    // A matched detached start enters the table as a process named after the program, or,
+    // when its reply ends at once, leaves only its exit code.
     Result<Pid> spawn_detached(const ProcessSpec& job) override;
+    // Answers at once: the code of a start that ended, else absent.
+    std::optional<int> wait_detached_exit(Pid pid, Seconds timeout) override;
+    // Whether the pid is in the table.
+    bool is_alive(Pid pid) override;
     Result<std::vector<ProcessInfo>> list_processes() override;
     std::optional<std::filesystem::path> image_path(Pid pid) override;
     Result<void> kill_pid(Pid pid) override;
@@ -73,6 +81,7 @@ private:
     std::vector<ScriptedCall> calls_;
     std::vector<ProcessInfo> table_;
     std::vector<Pid> killed_;
+    std::vector<std::pair<Pid, int>> exits_;
     Pid next_pid_ = 4000;
 };
 

@@ -1,28 +1,46 @@
 #include "platform/linux/linux_apps.hpp"
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
-#include "platform/linux/child_environment.hpp"
+#include "platform/linux/program_resolver.hpp"
 #include "text/os_error.hpp"
 
 namespace vh::platform {
+namespace {
+
+constexpr const char* kNoDisplayText = "cannot open display: DISPLAY is not set";
+
+}  // namespace
 
 LinuxApps::LinuxApps(std::shared_ptr<ProcessRunner> runner, std::shared_ptr<const Env> env,
                      ProgramTable table)
     : runner_(std::move(runner)), env_(std::move(env)), table_(std::move(table)) {}
 
-Result<void> LinuxApps::start(std::string_view program) {
-    const ProgramRow* row = find_program_row(table_, program);
-    if (row == nullptr) return err(text::os_error_text(ENOENT));
-    const std::optional<std::string> path = env_->get("PATH");
-    for (const auto& candidate : row->programs) {
-        const auto found = linux_impl::find_program(candidate, path);
-        if (found.error != 0) continue;
-        auto started = runner_->spawn_detached(ProcessSpec{.program = found.path});
-        if (!started) return err(started.error());
-        return ok();
+bool LinuxApps::resolves(std::string_view program) {
+    return resolve_program(program, table_, *env_).has_value();
+}
+
+Result<Pid> LinuxApps::start(std::string_view program) {
+    const auto resolved = resolve_program(program, table_, *env_);
+    if (!resolved) return err(text::os_error_text(ENOENT));
+    if (resolved->by != ResolvedBy::Path && !env_->get("DISPLAY") &&
+        !env_->get("WAYLAND_DISPLAY")) {
+        return err(kNoDisplayText);
     }
-    return err(text::os_error_text(ENOENT));
+    const std::vector<std::string>& argv = resolved->argv;
+    return runner_->spawn_detached(
+        ProcessSpec{.program = argv.front(), .args = {argv.begin() + 1, argv.end()}});
+}
+
+Result<void> LinuxApps::check_started(Pid pid) {
+    if (const auto code = runner_->wait_detached_exit(pid, Seconds{0})) {
+        if (*code == 0) return ok();
+        return err("exited with status " + std::to_string(*code));
+    }
+    if (runner_->is_alive(pid)) return ok();
+    return err("is no longer running");
 }
 
 bool LinuxApps::is_running(std::string_view image) {

@@ -1,6 +1,6 @@
 #pragma once
-// Applications on Linux: a Windows program or image name goes through the program table to
-// the Linux programs that stand in for it, started and looked for through the process runner.
+// Applications on Linux: a name is found through the program table, the installed desktop
+// entries and PATH (program_resolver), started and looked for through the process runner.
 
 #include <memory>
 
@@ -16,10 +16,15 @@ public:
     LinuxApps(std::shared_ptr<ProcessRunner> runner, std::shared_ptr<const Env> env,
               ProgramTable table = default_program_table());
 
-    // The first of the row's programs found on PATH (read through Env), started detached with
-    // its absolute path and no arguments. A name outside the table, or none of whose programs
-    // is found, fails with "No such file or directory (os error 2)".
-    Result<void> start(std::string_view program) override;
+    bool resolves(std::string_view program) override;
+
+    // The resolved argv started detached. A program of the table or of a desktop entry needs a
+    // display: without DISPLAY and WAYLAND_DISPLAY it fails with "cannot open display: DISPLAY
+    // is not set" and nothing starts.
+    Result<Pid> start(std::string_view program) override;
+
+    // From the runner: the child's exit code when it has ended, else whether it lives.
+    Result<void> check_started(Pid pid) override;
 
     // True when a listed process matches one of the image's Linux names; a process list that
     // cannot be read answers false.

@@ -22,6 +22,19 @@ Result<void> started(const Result<Pid>& pid) {
 
 }  // namespace
 
+std::string xdg_open_error(int exit_code) {
+    // The texts of xdg-open's manual for its exit codes.
+    const char* meaning = "The action failed";
+    switch (exit_code) {
+        case 1: meaning = "Error in command line syntax"; break;
+        case 2: meaning = "One of the files passed on the command line did not exist"; break;
+        case 3: meaning = "A required tool could not be found"; break;
+        case 4: meaning = "The action failed"; break;
+        default: break;
+    }
+    return "xdg-open: " + std::string(meaning) + " (exit code " + std::to_string(exit_code) + ")";
+}
+
 std::string file_uri(std::string_view absolute_path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
@@ -38,18 +51,14 @@ std::string file_uri(std::string_view absolute_path) {
     return uri;
 }
 
-LinuxLauncher::LinuxLauncher(std::shared_ptr<ProcessRunner> runner, std::shared_ptr<Apps> apps,
-                             ProgramTable table)
-    : runner_(std::move(runner)), apps_(std::move(apps)), table_(std::move(table)) {}
+LinuxLauncher::LinuxLauncher(std::shared_ptr<ProcessRunner> runner, Seconds open_settle)
+    : runner_(std::move(runner)), open_settle_(open_settle) {}
 
 Result<void> LinuxLauncher::start_program(std::string_view name) {
     return started(runner_->spawn_detached(ProcessSpec{.program = std::string(name)}));
 }
 
-Result<void> LinuxLauncher::open(std::string_view target) {
-    if (apps_ && find_program_row(table_, target) != nullptr) return apps_->start(target);
-    return xdg_open(std::string(target));
-}
+Result<void> LinuxLauncher::open(std::string_view target) { return xdg_open(std::string(target)); }
 
 Result<void> LinuxLauncher::reveal(std::string_view path) {
     std::error_code error;
@@ -67,8 +76,13 @@ Result<void> LinuxLauncher::reveal(std::string_view path) {
 }
 
 Result<void> LinuxLauncher::xdg_open(std::string target) {
-    return started(runner_->spawn_detached(
-        ProcessSpec{.program = "xdg-open", .args = {std::move(target)}}));
+    if (target.starts_with('-')) return err("cannot open '" + target + "': it reads as an option");
+    const auto pid =
+        runner_->spawn_detached(ProcessSpec{.program = "xdg-open", .args = {std::move(target)}});
+    if (!pid) return err(pid.error());
+    const auto code = runner_->wait_detached_exit(*pid, open_settle_);
+    if (code && *code != 0) return err(xdg_open_error(*code));
+    return ok();
 }
 
 }  // namespace vh::platform

@@ -180,6 +180,16 @@ Result<Pid> LinuxProcessRunner::spawn_detached(const ProcessSpec& job) {
     return static_cast<Pid>(child.pid);
 }
 
+std::optional<int> LinuxProcessRunner::wait_detached_exit(Pid pid, Seconds timeout) {
+    if (!valid_pid(pid)) return std::nullopt;
+    const auto wait = deadline_after(timeout) - std::chrono::steady_clock::now();
+    return linux_impl::wait_for_detached_exit(static_cast<pid_t>(pid), wait);
+}
+
+bool LinuxProcessRunner::is_alive(Pid pid) {
+    return valid_pid(pid) && linux_impl::read_process(static_cast<pid_t>(pid)).has_value();
+}
+
 Result<std::vector<ProcessInfo>> LinuxProcessRunner::list_processes() {
     return linux_impl::read_process_table();
 }

@@ -15,6 +15,12 @@ ProgramTable make_default_table() {
     const std::vector<std::string> file_managers{"nautilus", "nemo",    "thunar",
                                                  "dolphin",  "pcmanfm", "caja"};
     const std::vector<std::string> terminals{"x-terminal-emulator", "xterm"};
+    // What x-terminal-emulator may turn out to be, by the names its processes run as.
+    const std::vector<std::string> terminal_processes{
+        "xterm",         "gnome-terminal-server", "gnome-terminal", "konsole",
+        "xfce4-terminal", "lxterminal",           "mate-terminal",  "tilix",
+        "terminator",    "qterminal",             "kitty",          "alacritty",
+        "urxvt",         "x-terminal-emulator"};
     return {
         {"chrome",
          {},
@@ -26,8 +32,8 @@ ProgramTable make_default_table() {
         {"code", {}, {"code", "codium"}, {"code", "codium"}},
         {"notepad", {}, editors, editors},
         {"explorer", {}, file_managers, file_managers},
-        {"powershell", {}, terminals, {}},
-        {"cmd", {}, terminals, {}},
+        {"powershell", {}, terminals, terminal_processes},
+        {"cmd", {}, terminals, terminal_processes},
         {"spotify", {}, {"spotify"}, {"spotify"}},
         {"discord", {}, {"discord"}, {"discord"}},
     };

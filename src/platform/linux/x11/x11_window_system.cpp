@@ -44,6 +44,13 @@ std::optional<long> wm_state(Display* display, Window window) {
 
 bool has_wm_state(Display* display, Window window) { return wm_state(display, window).has_value(); }
 
+// Whether the server still knows the window. Call it inside an ErrorTrap, which takes the
+// error the server sends for a window that is gone.
+bool window_exists(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
 struct Tree {
     Window parent = 0;
     std::vector<Window> children{};  // bottom to top
@@ -178,7 +185,8 @@ WindowId X11WindowSystem::foreground() const {
         Window active = 0;
         if (xdo_get_active_window(x.xdo, &active) == XDO_SUCCESS && active != 0 &&
             !trap.failed()) {
-            return static_cast<WindowId>(active);
+            // The window manager may leave a closed window named as the active one.
+            return window_exists(x.display, active) ? static_cast<WindowId>(active) : no_window;
         }
         const Window client = focus_client(x.display, x.root);
         return trap.failed() ? no_window : static_cast<WindowId>(client);
