@@ -71,7 +71,9 @@ public:
             if (auto unpacked = unpack(reader.get(), entry); !unpacked) return unpacked;
         }
         for (const fs::path& link : links_) {
-            if (!link_stays_inside(root_, link)) return refuse(link.string(), "links outside the folder");
+            if (!link_stays_inside(root_, link)) {
+                return refuse(link.string(), "links outside the folder");
+            }
         }
         return ok();
     }
@@ -104,7 +106,9 @@ private:
         }
         switch (archive_entry_filetype(entry)) {
             case AE_IFDIR:
-                if (::mkdir(target.c_str(), mode | kOwnerAll) != 0) return path_error(target, errno);
+                if (::mkdir(target.c_str(), mode | kOwnerAll) != 0) {
+                    return path_error(target, errno);
+                }
                 made_[*relative] = Made::Folder;
                 return ok();
             case AE_IFREG:
@@ -176,8 +180,7 @@ private:
         }
         if (archive_entry_mtime_is_set(entry)) {
             const struct timespec times[2] = {
-                {0, UTIME_OMIT},
-                {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+                {0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
             ::futimens(file.get(), times);  // a time that cannot be set leaves the file whole
         }
         if (::close(file.release()) != 0) return path_error(target, errno);

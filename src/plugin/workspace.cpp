@@ -22,8 +22,8 @@ Result<std::filesystem::path> user_path(const platform::Env& env, std::string_vi
     if (path.is_relative()) {
         const auto home = env.get("HOME");
         if (!home || home->empty() || !std::filesystem::path(*home).is_absolute()) {
-            return err("the home folder is not known (HOME is not set), so '" +
-                       std::string(name) + "' cannot be found");
+            return err("the home folder is not known (HOME is not set), so '" + std::string(name) +
+                       "' cannot be found");
         }
         if (name == "~") {
             path = *home;

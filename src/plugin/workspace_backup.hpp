@@ -14,7 +14,7 @@ namespace vh::plugin {
 // Folders a backup leaves out, wherever they lie: dependencies and build output that can be
 // made again, and the version-control store.
 inline constexpr std::array<std::string_view, 4> kNotBackedUp = {"node_modules", "target", ".git",
-                                                                  "build"};
+                                                                 "build"};
 
 // The backup's folder name for a time: its UTC date and time, "20261217T105600Z".
 std::string backup_name(platform::Clock::SystemTime time);

@@ -1,6 +1,8 @@
 // Packing folders into zip archives, unpacking archives safely, and copying folders: whole or
 // not at all, never outside the destination, never over anything that exists.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +10,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "archive/copy_folder.hpp"
 #include "archive/entry_names.hpp"
@@ -81,7 +80,8 @@ TEST(ZipFolder, AZippedFolderUnpacksToTheSameFolder) {
     fs::create_directories(dir / "out");
     ASSERT_TRUE(extract_archive(dir / "docs.zip", dir / "out" / "docs"));
     EXPECT_EQ(test::folder_tree(dir / "out" / "docs"), test::folder_tree(dir / "docs"));
-    EXPECT_EQ(test::folder_tree(dir / "out" / "docs").at("run.sh"), "file 755: #!/bin/sh\n");
+    EXPECT_EQ(test::folder_tree(dir / "out" / "docs").at("run.sh"),
+              test::file_text(0755, "#!/bin/sh\n"));
 }
 
 TEST(ZipFolder, RefusesAMissingFolderAFileAndAnExistingArchive) {
@@ -99,7 +99,8 @@ TEST(ZipFolder, RefusesAMissingFolderAFileAndAnExistingArchive) {
          (dir / "missing").string() + ": No such file or directory (os error 2)"},
         {dir / "notes.txt", dir / "notes.txt.zip",
          (dir / "notes.txt").string() + ": Not a directory (os error 20)"},
-        {dir / "docs", dir / "docs.zip", (dir / "docs.zip").string() + ": File exists (os error 17)"},
+        {dir / "docs", dir / "docs.zip",
+         (dir / "docs.zip").string() + ": File exists (os error 17)"},
     };
     for (const Case& c : cases) {
         const auto zipped = zip_folder(c.folder, c.zip);
@@ -120,16 +121,20 @@ TEST(ExtractArchive, RefusesEveryEscapeAndLeavesNothingBehind) {
     };
     const ArchiveEntry first{Kind::File, "ok.txt", "fine"};
     const std::vector<Case> cases = {
-        {"dot-dot", {first, {Kind::File, "../evil", "x"}}, "entry '../evil' leaves the folder with \"..\""},
+        {"dot-dot",
+         {first, {Kind::File, "../evil", "x"}},
+         "entry '../evil' leaves the folder with \"..\""},
         {"dot-dot inside",
          {first, {Kind::File, "a/../../evil", "x"}},
          "entry 'a/../../evil' leaves the folder with \"..\""},
-        {"absolute", {first, {Kind::File, "/tmp/vh-evil", "x"}},
+        {"absolute",
+         {first, {Kind::File, "/tmp/vh-evil", "x"}},
          "entry '/tmp/vh-evil' is named with an absolute path"},
         {"link to an absolute path",
          {first, {Kind::Link, "etc", "/etc"}},
          "entry 'etc' links outside the folder"},
-        {"link upwards", {first, {Kind::Link, "sub/up", "../.."}},
+        {"link upwards",
+         {first, {Kind::Link, "sub/up", "../.."}},
          "entry 'sub/up' links outside the folder"},
         // Each link alone stays inside; used together they lead above the folder.
         {"chain of links",
@@ -157,7 +162,8 @@ TEST(ExtractArchive, RefusesEveryEscapeAndLeavesNothingBehind) {
             const test::TempDir dir;
             fs::create_directories(dir / "home");
             test::write_archive(dir / "home" / "evil.pack", c.entries, format);
-            const auto unpacked = extract_archive(dir / "home" / "evil.pack", dir / "home" / "evil");
+            const auto unpacked =
+                extract_archive(dir / "home" / "evil.pack", dir / "home" / "evil");
             ASSERT_FALSE(unpacked);
             EXPECT_EQ(unpacked.error(), (dir / "home" / "evil.pack").string() + ": " + c.reason);
             EXPECT_EQ(test::names_in(dir / "home"), std::vector<std::string>{"evil.pack"});
@@ -181,11 +187,11 @@ TEST(ExtractArchive, UnpacksCompressedTarWithLinksThatStayInside) {
     ASSERT_TRUE(extract_archive(dir / "tool.tar.gz", dir / "tool"));
     const std::map<std::string, std::string> expected = {
         {"bin", "folder"},
-        {"bin/tool", "file 755: #!/bin/sh\n"},  // never set-user-id
-        {"bin/tool2", "file 755: #!/bin/sh\n"},
+        {"bin/tool", test::file_text(0755, "#!/bin/sh\n")},  // never set-user-id
+        {"bin/tool2", test::file_text(0755, "#!/bin/sh\n")},
         {"bin/lib", "link -> ../lib"},
         {"lib", "folder"},
-        {"lib/libx.so.1", "file 644: elf"},
+        {"lib/libx.so.1", test::file_text(0644, "elf")},
         {"lib/libx.so", "link -> libx.so.1"},
     };
     EXPECT_EQ(test::folder_tree(dir / "tool"), expected);
@@ -194,11 +200,12 @@ TEST(ExtractArchive, UnpacksCompressedTarWithLinksThatStayInside) {
 
 TEST(ExtractArchive, APrivateMaskKeepsEveryFileToTheUser) {
     const test::TempDir dir;
-    test::write_archive(dir / "a.zip", {{Kind::File, "sub/run", "x", 0755},
-                                        {Kind::File, "sub/data", "y", 0666}});
+    test::write_archive(dir / "a.zip",
+                        {{Kind::File, "sub/run", "x", 0755}, {Kind::File, "sub/data", "y", 0666}});
     ASSERT_TRUE(extract_archive(dir / "a.zip", dir / "a", ExtractOptions{0700}));
-    const std::map<std::string, std::string> expected = {
-        {"sub", "folder"}, {"sub/run", "file 700: x"}, {"sub/data", "file 600: y"}};
+    const std::map<std::string, std::string> expected = {{"sub", "folder"},
+                                                         {"sub/run", test::file_text(0700, "x")},
+                                                         {"sub/data", test::file_text(0600, "y")}};
     EXPECT_EQ(test::folder_tree(dir / "a"), expected);
     for (const fs::path& folder : {dir / "a", dir / "a" / "sub"}) {
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms(077), fs::perms::none) << folder;
@@ -215,17 +222,17 @@ TEST(ExtractArchive, OverwritesNothingAndNamesWhatIsMissingOrBroken) {
     ASSERT_FALSE(unpacked);
     EXPECT_EQ(unpacked.error(), (dir / "a").string() + ": File exists (os error 17)");
     EXPECT_EQ(test::folder_tree(dir / "a"),
-              (std::map<std::string, std::string>{{"old.txt", "file 644: old"}}));
+              (std::map<std::string, std::string>{{"old.txt", test::file_text(0666, "old")}}));
 
     unpacked = extract_archive(dir / "none.zip", dir / "none");
     ASSERT_FALSE(unpacked);
-    EXPECT_EQ(unpacked.error(), (dir / "none.zip").string() + ": No such file or directory (os error 2)");
+    EXPECT_EQ(unpacked.error(),
+              (dir / "none.zip").string() + ": No such file or directory (os error 2)");
 
     unpacked = extract_archive(dir / "broken.zip", dir / "broken");
     ASSERT_FALSE(unpacked);
     EXPECT_THAT(unpacked.error(), testing::StartsWith((dir / "broken.zip").string() + ": "));
-    EXPECT_EQ(test::names_in(dir.path()),
-              (std::vector<std::string>{"a", "a.zip", "broken.zip"}));
+    EXPECT_EQ(test::names_in(dir.path()), (std::vector<std::string>{"a", "a.zip", "broken.zip"}));
 }
 
 TEST(CopyFolder, CopiesEverythingButTheSkippedFoldersAndNeverOverwrites) {
@@ -233,8 +240,9 @@ TEST(CopyFolder, CopiesEverythingButTheSkippedFoldersAndNeverOverwrites) {
     fill_sample(dir / "project");
     dir.write("project/node_modules/x/index.js", "x");
     dir.write("project/src/build/out.o", "o");
-    const auto skip = [](const fs::path& relative) { return relative.filename() == "build" ||
-                                                            relative.filename() == "node_modules"; };
+    const auto skip = [](const fs::path& relative) {
+        return relative.filename() == "build" || relative.filename() == "node_modules";
+    };
     ASSERT_TRUE(copy_folder(dir / "project", dir / "copy", skip));
     auto expected = test::folder_tree(dir / "project");
     std::erase_if(expected, [](const auto& item) {

@@ -2,13 +2,13 @@
 // (a malicious one too) and backing up the workspace, each answered with its success sentence
 // only when the work is done, and with the path and the reason when it is not.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "archive/extract_archive.hpp"
 #include "platform/fake/fake_clock.hpp"
@@ -39,8 +39,9 @@ ActionRequest request_for(std::string action_id, Args args = {}) {
 
 // Every "{R}" (the temporary root) and "{H}" (the home folder) replaced.
 std::string expand(std::string text, const fs::path& root) {
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{H}", (root / "home").string()},
-                                      std::pair<std::string, std::string>{"{R}", root.string()}}) {
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"{H}", (root / "home").string()},
+          std::pair<std::string, std::string>{"{R}", root.string()}}) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
             text.replace(at, mark.size(), value);
         }
@@ -78,8 +79,8 @@ struct TemporaryHome {
 
         root.write("project/src/main.cpp", "int main() {}");
         root.write("project/docs/build", "a file named build is kept");
-        for (const char* skipped : {"node_modules/m.js", "build/b.o", ".git/HEAD", "target/t",
-                                    "src/node_modules/n.js"}) {
+        for (const char* skipped :
+             {"node_modules/m.js", "build/b.o", ".git/HEAD", "target/t", "src/node_modules/n.js"}) {
             root.write(fs::path("project") / skipped, "left out");
         }
         root.write("local/vorn_halvex_os/store.txt", "data");
@@ -94,38 +95,60 @@ TEST(WorkspacePlugins, DoTheWorkTheySayAndNameWhatFailed) {
         const char* action_id;
         Args args;
         bool success;
-        const char* text;  // with {H} and {R}
+        const char* text;                      // with {H} and {R}
         std::optional<std::string> project{};  // VH_PROJECT_DIR for this step, under {R}
     };
     const Step steps[] = {
-        {"zip_folder", {{"target", "docs"}}, true,
+        {"zip_folder",
+         {{"target", "docs"}},
+         true,
          "Successfully zipped folder 'docs' to 'docs.zip'"},
         {"zip_folder", {}, true, "Successfully zipped folder 'workspace' to 'workspace.zip'"},
-        {"zip_folder", {{"path", "~/docs/"}, {"suffix", "x"}}, false,
+        {"zip_folder",
+         {{"path", "~/docs/"}, {"suffix", "x"}},
+         false,
          "Failed to zip folder '~/docs/': {H}/docs.zip: File exists (os error 17)"},
-        {"zip_folder", {{"target", "missing"}}, false,
+        {"zip_folder",
+         {{"target", "missing"}},
+         false,
          "Failed to zip folder 'missing': {H}/missing: No such file or directory (os error 2)"},
-        {"zip_folder", {{"target", "docs/a.txt"}}, false,
+        {"zip_folder",
+         {{"target", "docs/a.txt"}},
+         false,
          "Failed to zip folder 'docs/a.txt': {H}/docs/a.txt: Not a directory (os error 20)"},
         {"zip_folder", {{"target", ""}}, false, "Failed to zip folder '': no name was given"},
         {"unzip_file", {{"suffix", "photos"}}, true, "Successfully unzipped file 'photos'"},
-        {"unzip_file", {{"target", "photos.zip"}}, false,
+        {"unzip_file",
+         {{"target", "photos.zip"}},
+         false,
          "Failed to unzip file 'photos.zip': {H}/photos: File exists (os error 17)"},
-        {"unzip_file", {{"target", "existing"}}, false,
+        {"unzip_file",
+         {{"target", "existing"}},
+         false,
          "Failed to unzip file 'existing': {H}/existing: File exists (os error 17)"},
-        {"unzip_file", {{"target", "evil.zip"}}, false,
+        {"unzip_file",
+         {{"target", "evil.zip"}},
+         false,
          "Failed to unzip file 'evil.zip': {H}/evil.zip: entry '../evil.txt' leaves the folder "
          "with \"..\""},
-        {"unzip_file", {{"target", "{H}/links.zip"}}, false,
+        {"unzip_file",
+         {{"target", "{H}/links.zip"}},
+         false,
          "Failed to unzip file '{H}/links.zip': {H}/links.zip: entry 'key' links outside the "
          "folder"},
-        {"unzip_file", {{"target", "nothing"}}, false,
+        {"unzip_file",
+         {{"target", "nothing"}},
+         false,
          "Failed to unzip file 'nothing': {H}/nothing: No such file or directory (os error 2)"},
-        {"unzip_file", {{"target", "docs"}}, false,
+        {"unzip_file",
+         {{"target", "docs"}},
+         false,
          "Failed to unzip file 'docs': {H}/docs: File exists (os error 17)"},
         {"backup_workspace", {}, true, kBackedUp, "project"},
         {"backup_workspace", {}, true, kBackedUp, "project"},
-        {"backup_workspace", {}, false,
+        {"backup_workspace",
+         {},
+         false,
          "Failed to back up workspace '{R}/gone': {R}/gone: No such file or directory (os error "
          "2)",
          "gone"},
@@ -134,25 +157,26 @@ TEST(WorkspacePlugins, DoTheWorkTheySayAndNameWhatFailed) {
     for (const Step& step : steps) {
         Args args;
         for (const auto& [key, value] : step.args) args[key] = expand(value, t.root.path());
-        SCOPED_TRACE(std::string(step.action_id) + " " + (args.empty() ? "" : args.begin()->second));
+        SCOPED_TRACE(std::string(step.action_id) + " " +
+                     (args.empty() ? "" : args.begin()->second));
         if (step.project) t.env->set("VH_PROJECT_DIR", (t.root / *step.project).string());
         const auto answer = t.manager.try_execute(request_for(step.action_id, args));
         const std::string text = expand(step.text, t.root.path());
-        EXPECT_EQ(answer, step.success ? ActionResponse::succeeded(text)
-                                       : ActionResponse::failed(text));
+        EXPECT_EQ(answer,
+                  step.success ? ActionResponse::succeeded(text) : ActionResponse::failed(text));
     }
 
     // Only what the successful steps made is new; nothing escaped the home folder.
     EXPECT_EQ(test::names_in(t.home()),
-              (std::vector<std::string>{"docs", "docs.zip", "evil.zip", "existing",
-                                        "existing.zip", "links.zip", "photos", "photos.zip",
-                                        "workspace", "workspace.zip"}));
+              (std::vector<std::string>{"docs", "docs.zip", "evil.zip", "existing", "existing.zip",
+                                        "links.zip", "photos", "photos.zip", "workspace",
+                                        "workspace.zip"}));
     EXPECT_EQ(test::names_in(t.root.path()),
               (std::vector<std::string>{"home", "local", "project"}));
     EXPECT_EQ(test::folder_tree(t.home() / "photos"),
-              (std::map<std::string, std::string>{{"cat.jpg", "file 644: meow"}}));
+              (std::map<std::string, std::string>{{"cat.jpg", test::file_text(0644, "meow")}}));
     EXPECT_EQ(test::folder_tree(t.home() / "existing"),
-              (std::map<std::string, std::string>{{"kept.txt", "file 644: kept"}}));
+              (std::map<std::string, std::string>{{"kept.txt", test::file_text(0666, "kept")}}));
 
     // The zip holds the folder: unpacked elsewhere, it is the same folder.
     ASSERT_TRUE(archive::extract_archive(t.home() / "docs.zip", t.root / "local" / "docs"));
@@ -163,9 +187,9 @@ TEST(WorkspacePlugins, DoTheWorkTheySayAndNameWhatFailed) {
               (std::vector<std::string>{"20240101T000000Z", "20240101T000000Z-2"}));
     const std::map<std::string, std::string> project = {
         {"docs", "folder"},
-        {"docs/build", "file 644: a file named build is kept"},
+        {"docs/build", test::file_text(0666, "a file named build is kept")},
         {"src", "folder"},
-        {"src/main.cpp", "file 644: int main() {}"},
+        {"src/main.cpp", test::file_text(0666, "int main() {}")},
     };
     EXPECT_EQ(test::folder_tree(t.backups() / "20240101T000000Z"), project);
     EXPECT_EQ(test::folder_tree(t.backups() / "20240101T000000Z-2"), project);
@@ -179,7 +203,7 @@ TEST(WorkspacePlugins, WithoutAProjectTheDataFolderIsBackedUpWithoutItsBackups) 
     EXPECT_EQ(t.manager.try_execute(backup), ActionResponse::succeeded(kBackedUp));
     EXPECT_EQ(test::names_in(t.backups()),
               (std::vector<std::string>{"20240102T020007Z", "20240102T020007Z-2"}));
-    const std::map<std::string, std::string> data = {{"store.txt", "file 644: data"}};
+    const std::map<std::string, std::string> data = {{"store.txt", test::file_text(0666, "data")}};
     EXPECT_EQ(test::folder_tree(t.backups() / "20240102T020007Z"), data);
     EXPECT_EQ(test::folder_tree(t.backups() / "20240102T020007Z-2"), data);
 }

@@ -1,31 +1,20 @@
 #include "support/archive_builder.hpp"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
+
+#include "archive/libarchive_handles.hpp"
 
 namespace vh::test {
 namespace {
 
-struct WriteFree {
-    void operator()(struct archive* handle) const { archive_write_free(handle); }
-};
-struct ReadFree {
-    void operator()(struct archive* handle) const { archive_read_free(handle); }
-};
-struct EntryFree {
-    void operator()(struct archive_entry* entry) const { archive_entry_free(entry); }
-};
-
 [[noreturn]] void fail(struct archive* handle, const std::string& what) {
-    const char* text = archive_error_string(handle);
-    throw std::runtime_error(what + ": " + (text != nullptr ? text : "unknown error"));
+    throw std::runtime_error(what + ": " + archive::last_error(handle));
 }
 
 void fill(struct archive_entry* header, const ArchiveEntry& entry) {
@@ -59,7 +48,7 @@ void fill(struct archive_entry* header, const ArchiveEntry& entry) {
 
 void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries,
                    ArchiveFormat format) {
-    std::unique_ptr<struct archive, WriteFree> writer(archive_write_new());
+    archive::WriteHandle writer(archive_write_new());
     if (format == ArchiveFormat::Zip) {
         archive_write_set_format_zip(writer.get());
     } else {
@@ -70,7 +59,7 @@ void write_archive(const std::filesystem::path& path, const std::vector<ArchiveE
         fail(writer.get(), "open " + path.string());
     }
     for (const ArchiveEntry& entry : entries) {
-        std::unique_ptr<struct archive_entry, EntryFree> header(archive_entry_new());
+        archive::EntryHandle header(archive_entry_new());
         fill(header.get(), entry);
         if (archive_write_header(writer.get(), header.get()) < ARCHIVE_WARN) {
             fail(writer.get(), "header " + entry.name);
@@ -84,7 +73,7 @@ void write_archive(const std::filesystem::path& path, const std::vector<ArchiveE
 }
 
 std::vector<std::string> archive_names(const std::filesystem::path& path) {
-    std::unique_ptr<struct archive, ReadFree> reader(archive_read_new());
+    archive::ReadHandle reader(archive_read_new());
     archive_read_support_format_all(reader.get());
     archive_read_support_filter_all(reader.get());
     if (archive_read_open_filename(reader.get(), path.c_str(), 16384) != ARCHIVE_OK) {
@@ -122,6 +111,14 @@ std::map<std::string, std::string> folder_tree(const std::filesystem::path& fold
         }
     }
     return tree;
+}
+
+std::string file_text(unsigned mode, const std::string& bytes) {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    char text[8];
+    std::snprintf(text, sizeof text, "%03o", mode & ~static_cast<unsigned>(mask) & 0777U);
+    return "file " + std::string(text) + ": " + bytes;
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {

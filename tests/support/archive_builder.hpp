@@ -29,9 +29,12 @@ void write_archive(const std::filesystem::path& path, const std::vector<ArchiveE
 // The entry names of an archive, in order; throws when it cannot be read.
 std::vector<std::string> archive_names(const std::filesystem::path& path);
 
-// What a folder holds, links never followed: each relative path mapped to "folder", "link -> <target>",
-// or "file <mode>: <bytes>" (mode as three octal digits).
+// What a folder holds, links never followed: each relative path mapped to "folder", "link ->
+// <target>", or "file <mode>: <bytes>" (mode as three octal digits).
 std::map<std::string, std::string> folder_tree(const std::filesystem::path& folder);
+
+// The folder_tree text of a file made with `mode` under the process's umask.
+std::string file_text(unsigned mode, const std::string& bytes);
 
 // The names directly in a folder, sorted (hidden ones too: a leftover staging folder shows).
 std::vector<std::string> names_in(const std::filesystem::path& folder);
