@@ -129,10 +129,14 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->conversation = std::make_shared<Guarded<conversation_context::ConversationContext>>();
     state->action_bus = std::make_shared<action_bus::ActionBus>(state->db, state->conversation);
     state->planner = std::make_shared<planner::PlannerEngine>();
-    // The developer plug-in runs its programs through the platform's process runner (a
-    // scripted one under test); a null runner means the system's.
+    // The plug-ins act through the application's platform: websites open on its desktop, the
+    // developer plug-in runs its programs through its process runner (a scripted one under
+    // test; null means the system's), and the file and automation plug-ins find the user's
+    // folders through its environment and name backups by its clock.
     plugin::BuiltInOptions plugins;
+    plugins.browser = plugin::platform_browser_services(options.platform);
     plugins.developer.runner = options.platform.process_runner;
+    plugins.workspace = {lookup.env, options.platform.clock};
     state->plugin_manager =
         std::make_shared<Guarded<plugin::PluginManager>>(plugin::built_in_plugins(plugins));
     state->screen_context = std::make_shared<screen_context_engine::ScreenContextEngine>();

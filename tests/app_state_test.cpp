@@ -206,6 +206,31 @@ TEST(AppStateStartup, AGivenDatabasePathIsUsed) {
     EXPECT_FALSE(fs::exists(fixture.data_folder() / "vorn_halvex_os.db"));
 }
 
+// Websites open on the platform's desktop, and backups go to the data folder its environment
+// names, under the time its clock shows.
+TEST(AppStateStartup, ThePluginsWorkThroughTheApplicationsPlatform) {
+    test::DiagCapture capture;
+    StartFixture f;
+    auto state = build_app_state(f.options());
+    ASSERT_TRUE(state) << state.error();
+    Guarded<plugin::PluginManager>& plugins = *(*state)->plugin_manager;
+
+    action_bus::ActionRequest search;
+    search.action_id = "search_youtube";
+    search.args["query"] = "lo fi";
+    EXPECT_EQ(plugin::run_plugin_action(plugins, search),
+              action_bus::ActionResponse::succeeded("Searching YouTube for 'lo fi'"));
+    using platform::fake::LaunchCall;
+    EXPECT_EQ(f.fakes.launcher->calls(),
+              (std::vector<LaunchCall>{{LaunchCall::Kind::Open,
+                                        "https://www.youtube.com/results?search_query=lo+fi"}}));
+
+    action_bus::ActionRequest backup;
+    backup.action_id = "backup_workspace";
+    EXPECT_TRUE(plugin::run_plugin_action(plugins, backup).success);
+    EXPECT_TRUE(fs::is_directory(f.data_folder() / "backups" / "20240101T000000Z"));
+}
+
 TEST(AppStateStartup, TtsMutexIsOneProcessWideLock) {
     auto& first = tts_mutex();
     EXPECT_EQ(&first, &tts_mutex());

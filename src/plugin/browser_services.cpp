@@ -1,10 +1,12 @@
 #include "plugin/browser_services.hpp"
 
+#include "desktop/control.hpp"
+
 namespace vh::plugin {
 
 WebsiteOpener default_website_opener() {
     return [](std::string_view) -> Result<void> {
-        return err("opening websites is not available yet");
+        return err("no desktop is bound to open websites on");
     };
 }
 
@@ -12,6 +14,14 @@ TabCleaner default_tab_cleaner() {
     return []() -> Result<std::string> {
         return err("closing duplicate browser tabs is not available yet");
     };
+}
+
+BrowserServices platform_browser_services(const platform::Platform& platform) {
+    BrowserServices services;
+    services.open_website = [platform](std::string_view target) {
+        return desktop::control::open_website(platform, target);
+    };
+    return services;
 }
 
 }  // namespace vh::plugin

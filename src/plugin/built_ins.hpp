@@ -1,7 +1,7 @@
 #pragma once
 // The five built-in plug-ins, in registration order: BrowserPlugin, MediaPlugin, FilePlugin,
-// DeveloperPlugin, AutomationPlugin. The browser and developer plug-ins act on the system
-// through the services given here; the others answer fixed acknowledgements.
+// DeveloperPlugin, AutomationPlugin. The browser, file, developer and automation plug-ins act on
+// the system through the services given here; the media plug-in answers fixed acknowledgements.
 
 #include <filesystem>
 #include <memory>
@@ -12,13 +12,9 @@
 #include "platform/process_runner.hpp"
 #include "plugin.hpp"
 #include "plugin/browser_services.hpp"
+#include "plugin/workspace.hpp"
 
 namespace vh::plugin {
-
-struct BrowserServices {
-    WebsiteOpener open_website = default_website_opener();
-    TabCleaner close_duplicate_tabs = default_tab_cleaner();
-};
 
 struct DeveloperOptions {
     // Null: the system's process runner.
@@ -34,13 +30,14 @@ struct DeveloperOptions {
 struct BuiltInOptions {
     BrowserServices browser{};
     DeveloperOptions developer{};
+    WorkspaceOptions workspace{};  // the file and automation plug-ins'
 };
 
 SharedPlugin make_browser_plugin(BrowserServices services = {});
 SharedPlugin make_media_plugin();
-SharedPlugin make_file_plugin();
+SharedPlugin make_file_plugin(WorkspaceOptions options = {});
 SharedPlugin make_developer_plugin(DeveloperOptions options = {});
-SharedPlugin make_automation_plugin();
+SharedPlugin make_automation_plugin(WorkspaceOptions options = {});
 
 // The five, in registration order.
 std::vector<SharedPlugin> built_in_plugins(BuiltInOptions options = {});

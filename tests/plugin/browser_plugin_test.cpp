@@ -140,14 +140,14 @@ TEST(BrowserPlugin, CloseDuplicateTabsAnswersTheCleanersReportUnchanged) {
     EXPECT_EQ(answer.error, "closing duplicate browser tabs is not available yet");
 }
 
-TEST(BrowserPlugin, TheDefaultOpenerRefusesUntilTheDesktopServiceExists) {
+TEST(BrowserPlugin, WithoutADesktopTheOpenerRefuses) {
     auto opened = default_website_opener()("https://example.org");
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error(), "opening websites is not available yet");
+    EXPECT_EQ(opened.error(), "no desktop is bound to open websites on");
     const ActionResponse answer =
         make_browser_plugin()->execute(request_for("search_youtube", {{"query", "x"}}));
     EXPECT_EQ(answer, ActionResponse::failed(
-                          "Failed to search YouTube: opening websites is not available yet"));
+                          "Failed to search YouTube: no desktop is bound to open websites on"));
 }
 
 }  // namespace

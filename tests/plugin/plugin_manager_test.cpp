@@ -1,5 +1,6 @@
-// The plug-in manager and the fixed answers of the built-in plug-ins: registration, the
-// combined command list, routing, data queries and the plug-in action handler's contract.
+// The plug-in manager and the fixed answers of the media plug-in: registration, the combined
+// command list, routing, data queries and the plug-in action handler's contract. The file and
+// automation plug-ins, which work on folders, have their own tests.
 
 #include <gtest/gtest.h>
 
@@ -148,17 +149,6 @@ TEST(BuiltInPlugins, FixedAnswers) {
         {"play_music", {}, "Media playback control: Play"},
         {"pause_music", {}, "Media playback control: Pause"},
         {"skip_track", {}, "Media playback control: Skip"},
-        {"zip_folder", {}, "Successfully zipped folder 'workspace' to 'workspace.zip'"},
-        {"zip_folder",
-         {{"path", "docs"}, {"suffix", "x"}},
-         "Successfully zipped folder 'docs' to 'docs.zip'"},
-        {"zip_folder", {{"target", ""}}, "Successfully zipped folder '' to '.zip'"},
-        {"zip_folder",
-         {{"target", "t"}, {"path", "p"}},
-         "Successfully zipped folder 't' to 't.zip'"},
-        {"unzip_file", {{"suffix", "a.zip"}}, "Successfully unzipped file 'a.zip'"},
-        {"unzip_file", {}, "Successfully unzipped file 'workspace'"},
-        {"backup_workspace", {}, "Successfully backed up workspace directory to backup storage"},
     };
     test::DiagCapture capture;
     const PluginManager manager = quiet_manager();
