@@ -97,7 +97,6 @@ export async function openPage(browser, options = {}) {
     return route.fulfill({ status: 200, body: file.body, contentType: file.contentType });
   });
   await page.goto(ORIGIN + pagePath);
-  await page.waitForFunction(() => document.readyState === "complete");
   return new PageRun(page, context, { outside, blocked, console: console_, errors });
 }
 
