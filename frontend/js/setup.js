@@ -76,7 +76,7 @@ export async function checkAndSetupDependencies() {
       return;
     }
   } catch (error) {
-    console.error("Error in dependency setup:", error);
+    console.warn("Error in dependency setup:", error);
     return;
   }
 
@@ -97,7 +97,7 @@ export async function checkAndSetupDependencies() {
     view.end(true);
   } catch (error) {
     stop();
-    console.error("Error in dependency setup:", error);
+    console.warn("Error in dependency setup:", error);
     view.end(false);
     const text = errorText(error);
     showNotice("Voice setup failed", text);

@@ -97,7 +97,7 @@ test("a failed download hides the overlay at once, shows a notice and stops list
   await run.advance(100);
   assert.equal(await run.text("toast-title"), "Voice setup failed");
   assert.equal(await run.text("toast-message"), "Failed to download en_US-lessac-medium.onnx: the server answered 404");
-  assert.ok((await run.consoleLines("error")).some((line) => line.text.startsWith("Error in dependency setup:")));
+  assert.ok((await run.consoleLines("warn")).some((line) => line.text.startsWith("Error in dependency setup:")));
   assert.equal(await run.page.evaluate(() => window.__stub.listenerCount("dependency-setup-status")), 0);
   await run.close();
 });
@@ -107,7 +107,7 @@ test("a failed check shows no overlay and starts no download", async () => {
   await run.advance(200);
   assert.deepEqual(await run.calls("download_dependencies"), []);
   assert.equal((await overlayView(run)).shown, false);
-  assert.ok((await run.consoleLines("error")).some((line) => line.text === "Error in dependency setup: no data folder"));
+  assert.ok((await run.consoleLines("warn")).some((line) => line.text === "Error in dependency setup: no data folder"));
   await run.close();
 });
 

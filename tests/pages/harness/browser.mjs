@@ -57,6 +57,8 @@ function initScript(source, argument) {
 //   seed       a number for a seeded Math.random, or null
 //   viewport   {width, height}; by default the bubble for index.html, else the command center
 //   blockFonts abort /vendor/fonts/ requests
+//   clock      false to keep the browser's real clock (benchmarks)
+//   initScripts more init scripts (source text), run after the stub and the recorder
 export async function openPage(browser, options = {}) {
   const pagePath = options.path || "/index.html";
   const viewport =
@@ -70,8 +72,10 @@ export async function openPage(browser, options = {}) {
   page.on("console", (message) => console_.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => errors.push(String(error)));
 
-  await page.clock.install({ time: 0 });
-  await page.clock.pauseAt(1000);
+  if (options.clock !== false) {
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1000);
+  }
   await page.addInitScript(
     initScript(STUB_SCRIPT, {
       label: options.label || "main",
@@ -82,6 +86,7 @@ export async function openPage(browser, options = {}) {
     })
   );
   await page.addInitScript(initScript(AUDIO_SCRIPT, options.audio || "record"));
+  for (const script of options.initScripts || []) await page.addInitScript(script);
   await page.route("**/*", (route) => {
     const url = new URL(route.request().url());
     if (url.origin !== ORIGIN) {
