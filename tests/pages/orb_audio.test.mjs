@@ -1,16 +1,10 @@
 // The presence orb, the background particles, the render loop's resilience and the presence
 // tones, frame by frame on the page clock.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openPage, SIZES } from "./harness/browser.mjs";
+import { test } from "node:test";
+import { browserForFile, openPage, SIZES } from "./harness/browser.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-});
+const browser = browserForFile();
 
 const FRAME_MS = 16;
 const PRESENCE_STATES = ["Sleeping", "Listening", "Thinking", "Speaking", "Working", "Monitoring"];
@@ -21,7 +15,7 @@ async function frames(run, count) {
 }
 
 test("a listening ring lasts 26 frames and restarts when listening comes again", async () => {
-  const run = await openPage(browser, { seed: 1 });
+  const run = await openPage(browser(), { seed: 1 });
   await frames(run, 2);
   await run.emit("presence-state-change", { state: "Listening" });
   assert.equal(await run.withTest((t) => t.wakeRingProgress), 0);
@@ -46,7 +40,7 @@ test("a listening ring lasts 26 frames and restarts when listening comes again",
 });
 
 test("background particles wrap at the edges and follow the pointer's parallax", async () => {
-  const run = await openPage(browser, { path: "/command_center.html", seed: 2 });
+  const run = await openPage(browser(), { path: "/command_center.html", seed: 2 });
   const wrapped = await run.withTest((t) => {
     const p = t.bgParticles[0];
     Object.assign(p, { x: 0.01, y: 300, angle: Math.PI, speed: 0.2 });
@@ -81,7 +75,7 @@ async function centrePixel(run) {
 }
 
 test("the orb's centre is the core disc's white in Monitoring and not in Listening", async () => {
-  const run = await openPage(browser, { seed: 3 });
+  const run = await openPage(browser(), { seed: 3 });
   await frames(run, 3);
   assert.deepEqual(await centrePixel(run), [255, 255, 255, 255]);
   await run.emit("presence-state-change", { state: "Listening" });
@@ -92,7 +86,7 @@ test("the orb's centre is the core disc's white in Monitoring and not in Listeni
 });
 
 test("a waveform step into a hidden card draws nothing; a shown card gets three waves", async () => {
-  const run = await openPage(browser, { seed: 4, viewport: SIZES.card });
+  const run = await openPage(browser(), { seed: 4, viewport: SIZES.card });
   const strokes = await run.withTest((t) => {
     const canvas = document.getElementById("waveform-canvas");
     const ctx = canvas.getContext("2d");
@@ -114,7 +108,7 @@ test("a waveform step into a hidden card draws nothing; a shown card gets three 
 });
 
 test("a drawer that throws every frame leaves the orb drawing for 600 frames, reported once", async () => {
-  const run = await openPage(browser, { path: "/command_center.html", seed: 5 });
+  const run = await openPage(browser(), { path: "/command_center.html", seed: 5 });
   await run.withTest((t) => t.registerFrameDrawer("control", () => {
     throw new Error("broken drawer");
   }));
@@ -128,7 +122,7 @@ test("a drawer that throws every frame leaves the orb drawing for 600 frames, re
 });
 
 test("overlay bubbles of the six presence states", async () => {
-  const run = await openPage(browser, { viewport: SIZES.bubble, seed: 6 });
+  const run = await openPage(browser(), { viewport: SIZES.bubble, seed: 6 });
   for (const state of PRESENCE_STATES) {
     await run.emit("presence-state-change", { state });
     await frames(run, 120);
@@ -193,7 +187,7 @@ const TONE_TABLE = [
 ];
 
 test("each tone schedules exactly its table row into a quiet master gain", async () => {
-  const run = await openPage(browser);
+  const run = await openPage(browser());
   for (const row of TONE_TABLE) {
     const recorded = await run.withTest((t, name) => {
       const engine = new t.PresenceAudioEngine();
@@ -230,7 +224,7 @@ test("each tone schedules exactly its table row into a quiet master gain", async
 });
 
 test("voice listening and presence Listening sound two tones", async () => {
-  const run = await openPage(browser);
+  const run = await openPage(browser());
   await run.emit("voice-state-change", { state: "listening", transcript: "", message: "" });
   await run.emit("presence-state-change", { state: "Listening" });
   const envelopes = await run.page.evaluate(() => window.__audio.contexts[0].record.nodes.filter((node) => node.kind === "gain").length);
@@ -239,14 +233,14 @@ test("voice listening and presence Listening sound two tones", async () => {
 });
 
 test("no AudioContext: silent with no error; a throwing constructor warns and retries", async () => {
-  const silent = await openPage(browser, { audio: "absent" });
+  const silent = await openPage(browser(), { audio: "absent" });
   await silent.emit("presence-state-change", { state: "Thinking" });
   await silent.emit("presence-state-change", { state: "Working" });
   assert.deepEqual(silent.seen.errors, []);
   assert.deepEqual((await silent.consoleLines("warn")).filter((line) => line.text.includes("PresenceAudioEngine")), []);
   await silent.close();
 
-  const failing = await openPage(browser, { audio: "throws" });
+  const failing = await openPage(browser(), { audio: "throws" });
   await failing.emit("presence-state-change", { state: "Thinking" });
   await failing.emit("presence-state-change", { state: "Working" });
   const warnings = (await failing.consoleLines("warn")).filter((line) => line.text.startsWith("PresenceAudioEngine: Failed to initialize AudioContext:"));
@@ -257,7 +251,7 @@ test("no AudioContext: silent with no error; a throwing constructor warns and re
 });
 
 test("each tone renders sound before its stop time and silence after", async () => {
-  const run = await openPage(browser, { audio: "real" });
+  const run = await openPage(browser(), { audio: "real" });
   const results = await run.withTest(async (t) => {
     const rate = 8000;
     const out = {};

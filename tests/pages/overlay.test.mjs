@@ -1,22 +1,16 @@
 // The overlay: window sizes by voice state, the focus card, subtitles, the orb's launch lock,
 // toasts and notices, the operations feed, and outside text staying text.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openPage, SIZES } from "./harness/browser.mjs";
+import { test } from "node:test";
+import { browserForFile, openPage, SIZES } from "./harness/browser.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-});
+const browser = browserForFile();
 
 const SIZE_COMMANDS = ["show_bubble", "show_card", "show_toast_window"];
 
 // Opens the overlay after its start-up calls, with the clock's origin at the return.
 async function openOverlay(options = {}) {
-  const run = await openPage(browser, { viewport: SIZES.card, ...options });
+  const run = await openPage(browser(), { viewport: SIZES.card, ...options });
   await run.advance(100);
   run.origin = await run.now();
   run.startCalls = (await run.calls()).length;
@@ -156,14 +150,16 @@ test("the orb asks for the command center at most once per 2.5 s after the reque
   await run.close();
 });
 
+// The rows share one page: the two "other" rows come first, while the button still reads
+// "Open" as at load, and keep that text.
 const TOASTS = [
+  { type: "", action: "other", target: "x", icon: "bell", accept: "Open", sent: null, noClass: true },
+  { type: "a b", action: "other", target: "x", icon: "bell", accept: "Open", sent: null, noClass: true },
   { type: "meeting", action: "none", target: "", icon: "calendar", accept: null, sent: null },
   { type: "warning", action: "launch_app", target: "code", icon: "alert-triangle", accept: "Launch", sent: "open code" },
   { type: "habit", action: "browser_visit", target: "search:weather today", icon: "sparkles", accept: "Open", sent: "search for weather today" },
   { type: "suggestion", action: "browser_visit", target: "weather", icon: "sparkles", accept: "Open", sent: "open website weather" },
   { type: "opportunity", action: "run_intent", target: "clean downloads", icon: "lightbulb", accept: "Execute", sent: "clean downloads" },
-  { type: "", action: "other", target: "x", icon: "bell", accept: "Open", sent: null, noClass: true },
-  { type: "a b", action: "other", target: "x", icon: "bell", accept: "Open", sent: null, noClass: true },
 ];
 
 test("each suggestion shows its icon, accept button and command, and accept sends exactly that", async () => {
@@ -232,7 +228,7 @@ test("a second toast at 5,000 ms stays until 13,000 ms; sizes follow the voice s
 });
 
 test("in the command center a suggestion shows over the dashboard with no size command", async () => {
-  const run = await openPage(browser, { path: "/command_center.html" });
+  const run = await openPage(browser(), { path: "/command_center.html" });
   await run.advance(100);
   await run.emit("proactive-suggestion", { type: "warning", title: "T", message: "M", action: "launch_app", target: "code" });
   await run.advance(9000);
@@ -246,7 +242,7 @@ test("in the command center a suggestion shows over the dashboard with no size c
 });
 
 test("the operations feed keeps 50 lines, with the time and a known kind", async () => {
-  const run = await openPage(browser, { path: "/command_center.html" });
+  const run = await openPage(browser(), { path: "/command_center.html" });
   const lines = await run.withTest((t) => {
     for (let i = 1; i <= 49; i += 1) t.addMcTerminalLog(`line ${i}`, i === 49 ? "bogus kind" : "swarm");
     return [...document.querySelectorAll("#mc-terminal-logs .log-line")].map((line) => [line.className, line.textContent]);

@@ -1,15 +1,9 @@
 // First-run set-up: the check, the download, the progress overlay and its window sizes.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openPage, SIZES } from "./harness/browser.mjs";
+import { test } from "node:test";
+import { browserForFile, openPage, SIZES } from "./harness/browser.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-});
+const browser = browserForFile();
 
 const MISSING = { whisper_cli: true, whisper_model: true, piper_cli: true, piper_model: false };
 
@@ -26,7 +20,7 @@ async function overlayView(run) {
 }
 
 test("all parts present: no overlay, no download, one console line", async () => {
-  const run = await openPage(browser);
+  const run = await openPage(browser());
   await run.advance(500);
   assert.deepEqual(await run.calls("download_dependencies"), []);
   assert.equal((await overlayView(run)).shown, false);
@@ -36,7 +30,7 @@ test("all parts present: no overlay, no download, one console line", async () =>
 });
 
 test("progress events fill the overlay; success fades it out and stops listening", async () => {
-  const run = await openPage(browser, {
+  const run = await openPage(browser(), {
     viewport: SIZES.toast,
     answers: { check_dependencies: { value: MISSING }, download_dependencies: { hold: true } },
   });
@@ -68,7 +62,7 @@ test("progress events fill the overlay; success fades it out and stops listening
 });
 
 test("an extraction at 50 % followed by a download at 10 % moves the bar back", async () => {
-  const run = await openPage(browser, {
+  const run = await openPage(browser(), {
     viewport: SIZES.toast,
     answers: { check_dependencies: { value: MISSING }, download_dependencies: { hold: true } },
   });
@@ -84,7 +78,7 @@ test("an extraction at 50 % followed by a download at 10 % moves the bar back", 
 });
 
 test("a failed download hides the overlay at once, shows a notice and stops listening", async () => {
-  const run = await openPage(browser, {
+  const run = await openPage(browser(), {
     viewport: SIZES.toast,
     answers: { check_dependencies: { value: MISSING }, download_dependencies: { hold: true } },
   });
@@ -103,7 +97,7 @@ test("a failed download hides the overlay at once, shows a notice and stops list
 });
 
 test("a failed check shows no overlay and starts no download", async () => {
-  const run = await openPage(browser, { answers: { check_dependencies: { error: "no data folder" } } });
+  const run = await openPage(browser(), { answers: { check_dependencies: { error: "no data folder" } } });
   await run.advance(200);
   assert.deepEqual(await run.calls("download_dependencies"), []);
   assert.equal((await overlayView(run)).shown, false);
@@ -112,7 +106,7 @@ test("a failed check shows no overlay and starts no download", async () => {
 });
 
 test("a download that resolves with no event never shows the overlay", async () => {
-  const run = await openPage(browser, { answers: { check_dependencies: { value: MISSING }, download_dependencies: { delay: 300, value: null } } });
+  const run = await openPage(browser(), { answers: { check_dependencies: { value: MISSING }, download_dependencies: { delay: 300, value: null } } });
   const shownAt = [];
   for (let i = 0; i < 8; i += 1) {
     await run.advance(50);
@@ -124,7 +118,7 @@ test("a download that resolves with no event never shows the overlay", async () 
 });
 
 test("overlay role: the toast size before the overlay shows, the bubble after; no card size meanwhile", async () => {
-  const run = await openPage(browser, {
+  const run = await openPage(browser(), {
     viewport: SIZES.toast,
     answers: { check_dependencies: { value: MISSING }, download_dependencies: { hold: true } },
   });
@@ -145,7 +139,7 @@ test("overlay role: the toast size before the overlay shows, the bubble after; n
 });
 
 test("command center: the download runs with no overlay and no size command", async () => {
-  const run = await openPage(browser, {
+  const run = await openPage(browser(), {
     path: "/command_center.html",
     answers: { check_dependencies: { value: MISSING }, download_dependencies: { error: "offline" } },
   });

@@ -1,16 +1,10 @@
 // The page shell: roles, the bridge wrappers and their fallbacks, the start sequence's
 // listeners, the shortcut, icons and the no-network rule.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { test } from "node:test";
+import { browserForFile, openPage } from "./harness/browser.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-});
+const browser = browserForFile();
 
 const SIZE_COMMANDS = ["show_bubble", "show_card", "show_toast_window"];
 
@@ -19,7 +13,7 @@ async function roleOf(run) {
 }
 
 test("index.html with the label main is the overlay: one show_bubble, no get_window_label", async () => {
-  const run = await openPage(browser, { label: "main" });
+  const run = await openPage(browser(), { label: "main" });
   await run.advance(2000);
   assert.deepEqual(await roleOf(run), ["window-main", "window-main"]);
   assert.equal((await run.calls("show_bubble")).length, 1);
@@ -29,7 +23,7 @@ test("index.html with the label main is the overlay: one show_bubble, no get_win
 });
 
 test("index.html?window=command_center without a bridge is the command center and sends no size command", async () => {
-  const run = await openPage(browser, { path: "/index.html?window=command_center", install: "never" });
+  const run = await openPage(browser(), { path: "/index.html?window=command_center", install: "never" });
   await run.advance(3000);
   assert.deepEqual(await roleOf(run), ["window-command-center", "window-command-center"]);
   const dashboard = await run.page.evaluate(() => {
@@ -46,7 +40,7 @@ test("index.html?window=command_center without a bridge is the command center an
 });
 
 test("index.html without a bridge: each call warns 1,050 ms after it began and answers its fallback", async () => {
-  const run = await openPage(browser, { install: "never" });
+  const run = await openPage(browser(), { install: "never" });
   const started = await run.now();
   await run.advance(1049);
   const early = await run.consoleLines("warn");
@@ -70,7 +64,7 @@ test("index.html without a bridge: each call warns 1,050 ms after it began and a
 });
 
 test("the fallback table answers without a bridge", async () => {
-  const run = await openPage(browser, { install: "never" });
+  const run = await openPage(browser(), { install: "never" });
   const answers = run.withTest((t) =>
     Promise.all([t.invoke("get_window_label"), t.invoke("get_system_stats"), t.invoke("load_settings"), t.invoke("show_bubble")])
   );
@@ -85,7 +79,7 @@ test("the fallback table answers without a bridge", async () => {
 });
 
 test("a bridge installed at 2,000 ms: earlier calls fell back, a call at 2,100 ms reaches it at once", async () => {
-  const run = await openPage(browser, { install: 2000 });
+  const run = await openPage(browser(), { install: 2000, answers: { get_window_label: { value: "main" } } });
   const started = await run.now();
   await run.advance(2100);
   // Calls begun before 950 ms gave up; the role check's show_bubble, begun at 1,050 ms, was
@@ -102,7 +96,7 @@ test("a bridge installed at 2,000 ms: earlier calls fell back, a call at 2,100 m
 });
 
 test("command_center.html keeps its role whatever the bridge's label", async () => {
-  const run = await openPage(browser, { path: "/command_center.html", label: "main" });
+  const run = await openPage(browser(), { path: "/command_center.html", label: "main" });
   await run.advance(2000);
   assert.deepEqual(await roleOf(run), ["window-command-center", "window-command-center"]);
   assert.deepEqual(await run.calls(...SIZE_COMMANDS, "get_window_label"), []);
@@ -115,14 +109,14 @@ test("the root holds the role class before the body exists", async () => {
     ["/index.html", "command_center", "window-command-center"],
     ["/command_center.html", "main", "window-command-center"],
   ]) {
-    const run = await openPage(browser, { path, label });
+    const run = await openPage(browser(), { path, label });
     assert.equal(await run.page.evaluate(() => window.__stub.rootClassAtBody), expected, `${path} ${label}`);
     await run.close();
   }
 });
 
 test("Ctrl+Shift+A and Ctrl+Shift+a toggle the developer console once each; Ctrl+A does not", async () => {
-  const run = await openPage(browser, { path: "/command_center.html", label: "command_center" });
+  const run = await openPage(browser(), { path: "/command_center.html", label: "command_center" });
   await run.advance(100);
   const prevented = await run.page.evaluate(() => {
     const results = [];
@@ -140,7 +134,7 @@ test("Ctrl+Shift+A and Ctrl+Shift+a toggle the developer console once each; Ctrl
 
 test("the six listeners arrive in order, every icon is drawn and no request leaves the page set", async () => {
   for (const path of ["/index.html", "/command_center.html"]) {
-    const run = await openPage(browser, { path });
+    const run = await openPage(browser(), { path });
     await run.advance(500);
     const listens = await run.page.evaluate(() => window.__stub.listens.map((entry) => entry.event));
     assert.deepEqual(listens, [
@@ -164,7 +158,7 @@ test("the six listeners arrive in order, every icon is drawn and no request leav
 });
 
 test("a command outside the IPC table is refused as the shell refuses it", async () => {
-  const run = await openPage(browser);
+  const run = await openPage(browser());
   const answer = await run.withTest((t) => t.invoke("no_such_command").catch((error) => `rejected: ${error}`));
   assert.equal(answer, 'rejected: command "no_such_command" not found');
   await run.close();

@@ -1,15 +1,9 @@
 // The style sheet in both window modes, the fonts, and the screenshots a reviewer looks at.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openPage, SIZES } from "./harness/browser.mjs";
+import { test } from "node:test";
+import { browserForFile, openPage, SIZES } from "./harness/browser.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-});
+const browser = browserForFile();
 
 function computed(run, rows) {
   return run.page.evaluate((list) => {
@@ -29,7 +23,7 @@ async function checkTable(run, table) {
 }
 
 test("overlay window: transparent page, hidden dashboard, the bubble, card, bar and set-up layer", async () => {
-  const run = await openPage(browser, { viewport: SIZES.card });
+  const run = await openPage(browser(), { viewport: SIZES.card });
   await run.advance(100);
   await run.emit("voice-state-change", { state: "listening", transcript: "", message: "" });
   await run.advance(1500);
@@ -60,7 +54,7 @@ test("overlay window: transparent page, hidden dashboard, the bubble, card, bar 
 });
 
 test("command center: dark page, the dashboard shown even with hidden, and the status values", async () => {
-  const run = await openPage(browser, { path: "/command_center.html" });
+  const run = await openPage(browser(), { path: "/command_center.html" });
   await run.advance(100);
   await run.page.evaluate(() => {
     document.getElementById("dashboard").classList.add("hidden");
@@ -90,7 +84,7 @@ test("command center: dark page, the dashboard shown even with hidden, and the s
 });
 
 test("a hidden toast keeps its 330 px box, invisible and not clickable", async () => {
-  const run = await openPage(browser, { viewport: SIZES.toast });
+  const run = await openPage(browser(), { viewport: SIZES.toast });
   await checkTable(run, [
     ["#proactive-toast", "width", "330px"],
     ["#proactive-toast", "opacity", "0"],
@@ -101,7 +95,7 @@ test("a hidden toast keeps its 330 px box, invisible and not clickable", async (
 
 test("without the embedded fonts every box keeps its height", async () => {
   const heights = async (options) => {
-    const run = await openPage(browser, { path: "/command_center.html", ...options });
+    const run = await openPage(browser(), { path: "/command_center.html", ...options });
     await run.advance(100);
     const values = await run.page.evaluate(() =>
       ["command-header", "command-footer", "card-swarm-states", "card-hardware-stats", "mc-terminal-logs"].map(
@@ -121,7 +115,7 @@ test("without the embedded fonts every box keeps its height", async () => {
 });
 
 test("screenshots: card while speaking, toast, notice, and the command center at both sizes", async () => {
-  const card = await openPage(browser, { viewport: SIZES.card, seed: 8 });
+  const card = await openPage(browser(), { viewport: SIZES.card, seed: 8 });
   await card.emit("presence-state-change", { state: "Speaking" });
   await card.emit("voice-state-change", { state: "speaking", transcript: "what is on my calendar", message: "" });
   await card.emit("dialogue-event", {
@@ -133,7 +127,7 @@ test("screenshots: card while speaking, toast, notice, and the command center at
   await card.screenshot("overlay-card-speaking.png", { transparent: true });
   await card.close();
 
-  const toast = await openPage(browser, { viewport: SIZES.toast, seed: 9 });
+  const toast = await openPage(browser(), { viewport: SIZES.toast, seed: 9 });
   await toast.emit("proactive-suggestion", {
     type: "warning",
     title: "Focus time",
@@ -145,7 +139,7 @@ test("screenshots: card while speaking, toast, notice, and the command center at
   await toast.screenshot("overlay-toast-launch.png", { transparent: true });
   await toast.close();
 
-  const notice = await openPage(browser, { viewport: SIZES.toast, seed: 10, answers: { show_command_center: { error: "the command center window could not be created" } } });
+  const notice = await openPage(browser(), { viewport: SIZES.toast, seed: 10, answers: { show_command_center: { error: "the command center window could not be created" } } });
   await notice.page.evaluate(() => document.getElementById("status-bubble").click());
   await notice.advance(1000);
   assert.equal(await notice.text("toast-title"), "Could not open the Command Center");
@@ -153,7 +147,7 @@ test("screenshots: card while speaking, toast, notice, and the command center at
   await notice.close();
 
   for (const size of [SIZES.commandCenter, { width: 800, height: 600 }]) {
-    const run = await openPage(browser, { path: "/command_center.html", viewport: size, seed: 11 });
+    const run = await openPage(browser(), { path: "/command_center.html", viewport: size, seed: 11 });
     await run.advance(1500);
     // Nothing in the six cards spills out of its card.
     const spills = await run.page.evaluate(() => {
@@ -174,12 +168,12 @@ test("screenshots: card while speaking, toast, notice, and the command center at
 });
 
 test("overlay screenshots are transparent in all four corners", async () => {
-  const run = await openPage(browser, { viewport: SIZES.card, seed: 12 });
+  const run = await openPage(browser(), { viewport: SIZES.card, seed: 12 });
   await run.emit("voice-state-change", { state: "listening", transcript: "", message: "" });
   await run.advance(800);
   const png = await run.screenshot("overlay-corners-check.png", { transparent: true });
   await run.close();
-  const check = await openPage(browser, { path: "/command_center.html" });
+  const check = await openPage(browser(), { path: "/command_center.html" });
   const alphas = await check.page.evaluate(async (data) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;

@@ -4,6 +4,7 @@
 // audio recorder are in place before any page script runs.
 import fs from "node:fs";
 import path from "node:path";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 import { ipcCommandNames, loadPageSet } from "./assets.mjs";
 
@@ -46,6 +47,19 @@ export async function launchBrowser() {
 
 function initScript(source, argument) {
   return `(${source.trim().replace(/;$/, "")})(${JSON.stringify(argument)});`;
+}
+
+// One browser for the calling test file: launched before its tests, closed after them.
+// Returns a function that gives the browser.
+export function browserForFile() {
+  let browser = null;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    if (browser) await browser.close();
+  });
+  return () => browser;
 }
 
 // Opens a page. Options:
