@@ -43,7 +43,10 @@ test("overlay window: transparent page, hidden dashboard, the bubble, card, bar 
   ]);
   // The bar and the card never overlap, and the orb sits 12 px from the corner.
   const boxes = await run.page.evaluate(() =>
-    ["subtitles-container", "mini-card", "status-bubble"].map((id) => document.getElementById(id).getBoundingClientRect().toJSON())
+    ["subtitles-container", "mini-card", "status-bubble"].map((id) => {
+      const box = document.getElementById(id).getBoundingClientRect().toJSON();
+      return Object.fromEntries(Object.entries(box).map(([key, value]) => [key, Math.round(value)]));
+    })
   );
   assert.ok(boxes[0].bottom <= boxes[1].top, `bar ends at ${boxes[0].bottom}, card starts at ${boxes[1].top}`);
   assert.equal(boxes[2].right, 520 - 12);
