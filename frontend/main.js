@@ -1,18 +1,179 @@
-// Placeholder page logic: shows the window's label and the latest presence state. Text goes in
-// through textContent only.
-const bridge = window.__HALVEX_BRIDGE__;
+// The controller of the overlay (index.html) and the command center (command_center.html).
+// Both pages run all of it; the window role decides what shows and which window commands go out.
+import { asText, byId, makeEl, pickClass, setText } from "./js/dom.js";
+import { addMcTerminalLog } from "./js/feed.js";
+import { errorText, invoke, listen, waitForBridge, PAGE_FALLBACKS } from "./js/native.js";
+import {
+  attachOverlayHandlers,
+  drawIcons,
+  hideMiniCard,
+  hideProactiveToast,
+  onPresenceChange,
+  onVoiceStateChange,
+  showMiniCard,
+  showNotice,
+  showProactiveToast,
+  showSubtitles,
+  toastAction,
+} from "./js/overlay.js";
+import { PresenceAudioEngine, TONES, presenceAudio } from "./js/presence_audio.js";
+import {
+  bgParticles,
+  drawBackground,
+  drawFocusCardWaveform,
+  drawOrb,
+  initBackgroundParticles,
+  initOrbParticles,
+  mainRenderLoop,
+  orbParticles,
+  registerFrameDrawer,
+  setupCanvases,
+} from "./js/render_loop.js";
+import { checkWindowLabel, resolveInitialLabel, roleClassOf } from "./js/roles.js";
+import { checkAndSetupDependencies } from "./js/setup.js";
+import { state } from "./js/state.js";
 
-export function showLabel() {
-  document.getElementById("window-label").textContent =
-    bridge.window.getCurrentWindow().label;
+// ------------------------------------------------------------------ dashboard hooks
+// The dashboard's behaviour (tabs, dialogue, planner, settings, mission control, the graphs)
+// plugs in here; until then each hook does nothing.
+export const dashboardHooks = {
+  attachInputHandlers() {},
+  addDialogueBubble(_sender, _message) {},
+  writeDialogueFeedLine(_sender, _message) {},
+  onPlannerUpdate(_payload) {},
+  onGraphUpdate(_payload) {},
+  sizeDashboardCanvases() {},
+  startSystemDiagnostics() {},
+  loadSettings() {},
+  onCommandCenterRole() {},
+};
+
+// ------------------------------------------------------------------ events
+
+// A dialogue line: the chat bubble, the subtitle bar (the assistant "Vorn" shows as
+// "Halvex"), then the feed line.
+function onDialogueEvent(payload) {
+  const sender = asText(payload && payload.sender);
+  const message = asText(payload && payload.message);
+  dashboardHooks.addDialogueBubble(sender, message);
+  showSubtitles(sender === "Vorn" ? "Halvex" : sender, message);
+  dashboardHooks.writeDialogueFeedLine(sender, message);
 }
 
-export async function followPresence() {
-  await bridge.event.listen("presence-state-change", (message) => {
-    const payload = message.payload || {};
-    document.getElementById("presence-state").textContent = String(payload.state ?? "");
+const payloadOf = (handler) => (event) => handler(event ? event.payload : undefined);
+
+export function setupBridgeListeners() {
+  listen("voice-state-change", payloadOf(onVoiceStateChange));
+  listen("presence-state-change", payloadOf(onPresenceChange));
+  listen("dialogue-event", payloadOf(onDialogueEvent));
+  listen("planner-update", payloadOf((payload) => dashboardHooks.onPlannerUpdate(payload)));
+  listen("graph-update", payloadOf((payload) => dashboardHooks.onGraphUpdate(payload)));
+  listen("proactive-suggestion", payloadOf(showProactiveToast));
+}
+
+// ------------------------------------------------------------------ input
+
+function onKeyDown(event) {
+  if (!event.ctrlKey || !event.shiftKey || (event.key !== "A" && event.key !== "a")) return;
+  event.preventDefault();
+  invoke("toggle_developer_console").catch((error) => {
+    console.error("Failed to dev console:", error);
+    showNotice("Could not open the developer console", errorText(error));
   });
 }
 
-showLabel();
-followPresence();
+function trackPointer(event) {
+  state.mouseX = event.clientX;
+  state.mouseY = event.clientY;
+}
+
+// ------------------------------------------------------------------ start
+
+function start() {
+  // 1. Elements are looked up by id where they are used: the icon set replaces its
+  //    placeholders, so an id is the one stable handle.
+  // 2. Input handlers, pointer tracking and the shortcut.
+  state.mouseX = window.innerWidth / 2;
+  state.mouseY = window.innerHeight / 2;
+  attachOverlayHandlers();
+  dashboardHooks.attachInputHandlers();
+  window.addEventListener("pointermove", trackPointer);
+  window.addEventListener("keydown", onKeyDown);
+  // 3. The six event handlers.
+  setupBridgeListeners();
+  // 4. Canvases and particles.
+  setupCanvases(() => dashboardHooks.sizeDashboardCanvases());
+  initBackgroundParticles();
+  initOrbParticles();
+  // 5. The diagnostics poll.
+  dashboardHooks.startSystemDiagnostics();
+  // 6. The icons.
+  drawIcons();
+  // 7. The render loop.
+  window.requestAnimationFrame(mainRenderLoop);
+  // 8-10. Settings, role check and dependency check run side by side.
+  dashboardHooks.loadSettings();
+  checkWindowLabel(() => dashboardHooks.onCommandCenterRole());
+  checkAndSetupDependencies();
+}
+
+resolveInitialLabel();
+if (document.readyState === "loading") {
+  document.addEventListener("DOMContentLoaded", start);
+} else {
+  start();
+}
+
+// Read-only views and pure functions for the page tests.
+export const __test = Object.freeze({
+  get windowLabel() {
+    return state.windowLabel;
+  },
+  get currentTab() {
+    return state.currentTab;
+  },
+  get voiceState() {
+    return state.voiceState;
+  },
+  get presenceState() {
+    return state.presenceState;
+  },
+  get wakeRingProgress() {
+    return state.wakeRingProgress;
+  },
+  get globalTime() {
+    return state.globalTime;
+  },
+  get waveTime() {
+    return state.waveTime;
+  },
+  get setupShowing() {
+    return state.setupShowing;
+  },
+  bgParticles,
+  orbParticles,
+  presenceAudio,
+  PresenceAudioEngine,
+  TONES,
+  PAGE_FALLBACKS,
+  asText,
+  pickClass,
+  makeEl,
+  setText,
+  byId,
+  toastAction,
+  roleClassOf,
+  waitForBridge,
+  invoke,
+  addMcTerminalLog,
+  showMiniCard,
+  hideMiniCard,
+  showSubtitles,
+  showProactiveToast,
+  hideProactiveToast,
+  showNotice,
+  drawBackground,
+  drawOrb,
+  drawFocusCardWaveform,
+  registerFrameDrawer,
+});

@@ -100,9 +100,10 @@ TEST(GtkShellPages, RealPagesLoadCleanAndAreSnapshotted) {
             ASSERT_TRUE(wait_for_page(app, label)) << label;
         }
         app.emit("presence-state-change", OrderedJson{{"state", "Listening"}});
+        // The overlay's controller follows the event.
         EXPECT_TRUE(wait_until([&] {
             return *eval(app, "main",
-                         "return document.getElementById('presence-state').textContent;") ==
+                         "return (await import('/main.js')).__test.presenceState;") ==
                    Json("Listening");
         }));
         // Let the fonts and the last layout settle before the pictures are taken.
@@ -119,7 +120,7 @@ TEST(GtkShellPages, RealPagesLoadCleanAndAreSnapshotted) {
             }
         }
         EXPECT_EQ(*eval(app, "command_center",
-                        "return document.getElementById('window-label').textContent;"),
+                        "return (await import('/main.js')).__test.windowLabel;"),
                   Json("command_center"));
     });
     EXPECT_FALSE(has_page_error(capture.err_lines()))

@@ -1,0 +1,31 @@
+// Small DOM helpers. Outside text only ever enters the page as text, and class names only ever
+// come from fixed lists.
+
+export function byId(id) {
+  return document.getElementById(id);
+}
+
+// A payload field as text: a string as it is, a number or boolean as its text, anything else "".
+export function asText(value) {
+  if (typeof value === "string") return value;
+  if (typeof value === "number" || typeof value === "boolean") return String(value);
+  return "";
+}
+
+// Sets an element's text; a missing element is skipped.
+export function setText(element, text) {
+  if (element) element.textContent = asText(text);
+}
+
+// A new element with an optional class and text.
+export function makeEl(tag, className = "", text = undefined) {
+  const element = document.createElement(tag);
+  if (className) element.className = className;
+  if (text !== undefined) element.textContent = asText(text);
+  return element;
+}
+
+// The value when it is one of the list, else "".
+export function pickClass(list, value) {
+  return list.includes(value) ? value : "";
+}

@@ -1,0 +1,412 @@
+// The render loop: the presence orb in every window, the drifting particles behind the
+// command center, the drawers other views register for their tab, and the focus card's
+// waveform on its own 40 ms timer. Motion is counted in frames.
+import { byId } from "./dom.js";
+import { state } from "./state.js";
+
+export const BG_PARTICLE_COUNT = 75;
+export const ORB_PARTICLE_COUNT = 30;
+const ORB_SIZE = 160;
+const ORB_CENTRE = 80;
+const TWO_PI = Math.PI * 2;
+
+const rgba = (rgb, alpha) => `rgba(${rgb}, ${alpha})`;
+const CYAN = "0, 245, 255";
+const LIGHT_CYAN = "0, 229, 255";
+const SKY_BLUE = "0, 150, 255";
+const VIOLET = "138, 43, 226";
+const GREEN = "0, 255, 100";
+const NIGHT_BLUE = "20, 20, 80";
+const DEEP_NIGHT = "10, 10, 40";
+const WHITE = "255, 255, 255";
+const BACKDROP = "11, 15, 25";
+
+export const bgParticles = [];
+export const orbParticles = [];
+const frameDrawers = []; // {tab, draw, failed}
+const contexts = new Map(); // canvas id -> 2-D context, fetched on the first draw
+const reportedFailures = new Set();
+let waveformTimer = null;
+
+function contextOf(id) {
+  const canvas = byId(id);
+  if (!canvas) return null;
+  let entry = contexts.get(id);
+  if (!entry || entry.canvas !== canvas) {
+    entry = { canvas, ctx: canvas.getContext("2d") };
+    contexts.set(id, entry);
+  }
+  return entry.ctx;
+}
+
+function between(low, high) {
+  return low + Math.random() * (high - low);
+}
+
+// Adds a drawer that runs every frame while the command center shows the given tab.
+export function registerFrameDrawer(tab, draw) {
+  frameDrawers.push({ tab, draw, name: `${tab} drawer ${frameDrawers.length + 1}` });
+}
+
+function sizeBackground() {
+  const canvas = byId("bg-canvas");
+  if (!canvas) return;
+  canvas.width = window.innerWidth;
+  canvas.height = window.innerHeight;
+}
+
+// Sizes the canvases and follows window resizes; onResize lets the dashboard size its own.
+export function setupCanvases(onResize = () => {}) {
+  window.addEventListener("resize", () => {
+    sizeBackground();
+    onResize();
+  });
+  sizeBackground();
+  const orb = byId("orb-canvas");
+  if (orb) {
+    orb.width = ORB_SIZE;
+    orb.height = ORB_SIZE;
+  }
+  onResize();
+}
+
+export function initBackgroundParticles() {
+  bgParticles.length = 0;
+  const width = window.innerWidth;
+  const height = window.innerHeight;
+  for (let i = 0; i < BG_PARTICLE_COUNT; i += 1) {
+    bgParticles.push({
+      x: Math.random() * width,
+      y: Math.random() * height,
+      z: between(0.2, 1.0),
+      size: between(0.5, 2.0),
+      angle: Math.random() * TWO_PI,
+      speed: between(0.05, 0.2),
+    });
+  }
+}
+
+export function initOrbParticles() {
+  orbParticles.length = 0;
+  for (let i = 0; i < ORB_PARTICLE_COUNT; i += 1) {
+    const magnitude = between(0.005, 0.025);
+    orbParticles.push({
+      angle: Math.random() * TWO_PI,
+      radius: between(20, 52),
+      speed: Math.random() < 0.5 ? -magnitude : magnitude,
+      size: between(1, 3),
+      phase: Math.random() * 100,
+      opacity: between(0.3, 0.9),
+    });
+  }
+}
+
+// One drawer of one frame; its first failure is written once, the other drawers go on.
+function runDrawer(name, draw) {
+  try {
+    draw();
+  } catch (error) {
+    if (!reportedFailures.has(name)) {
+      reportedFailures.add(name);
+      console.error(`Render loop: ${name} failed:`, error);
+    }
+  }
+}
+
+export function mainRenderLoop() {
+  // The next frame is asked for first, so a failing drawer never stops the loop.
+  window.requestAnimationFrame(mainRenderLoop);
+  state.globalTime += 1;
+  const commandCenter = document.body.classList.contains("window-command-center");
+  if (commandCenter) runDrawer("background", drawBackground);
+  runDrawer("orb", drawOrb);
+  if (!commandCenter) return;
+  for (const drawer of frameDrawers) {
+    if (drawer.tab === state.currentTab) runDrawer(drawer.name, drawer.draw);
+  }
+}
+
+export function drawBackground() {
+  const ctx = contextOf("bg-canvas");
+  if (!ctx) return;
+  const { width, height } = ctx.canvas;
+  ctx.clearRect(0, 0, width, height);
+  const ox = (state.mouseX - width / 2) * 0.02;
+  const oy = (state.mouseY - height / 2) * 0.02;
+  for (const p of bgParticles) {
+    p.angle += 0.0005;
+    p.x += Math.cos(p.angle) * p.speed;
+    p.y += Math.sin(p.angle) * p.speed;
+    if (p.x < 0) p.x = width;
+    else if (p.x > width) p.x = 0;
+    if (p.y < 0) p.y = height;
+    else if (p.y > height) p.y = 0;
+    ctx.beginPath();
+    ctx.arc(p.x + ox * p.z, p.y + oy * p.z, p.size * p.z, 0, TWO_PI);
+    ctx.fillStyle = rgba(CYAN, p.z * 0.15);
+    ctx.fill();
+  }
+}
+
+const breathe = (t, k) => (Math.sin(t * k) + 1) / 2;
+
+// Base radius and glow colours by presence state.
+export function orbLook(presence, t) {
+  switch (presence) {
+    case "Sleeping":
+      return { base: 18 + 3 * breathe(t, 0.008), core: rgba(NIGHT_BLUE, 0.12), glow: rgba(DEEP_NIGHT, 0.08) };
+    case "Listening":
+      return { base: 28, core: rgba(CYAN, 0.4), glow: rgba(CYAN, 0.45) };
+    case "Thinking":
+      return { base: 22, core: rgba(LIGHT_CYAN, 0.45), glow: rgba(VIOLET, 0.55) };
+    case "Speaking":
+      return { base: 28, core: rgba(VIOLET, 0.5), glow: rgba(CYAN, 0.35) };
+    case "Working":
+      return { base: 26, core: rgba(GREEN, 0.25), glow: rgba(GREEN, 0.15) };
+    default:
+      return { base: 23 + 3.5 * breathe(t, 0.022), core: rgba(SKY_BLUE, 0.25), glow: rgba(CYAN, 0.12) };
+  }
+}
+
+export function orbPulse(presence, t) {
+  if (presence === "Sleeping" || presence === "Monitoring") return 0;
+  const speed = presence === "Listening" ? 0.025 : presence === "Thinking" ? 0.065 : 0.015;
+  return Math.sin(t * speed) * 2.5;
+}
+
+function strokeClosedCurve(ctx, points, colour, width) {
+  ctx.beginPath();
+  points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x, y) : ctx.lineTo(x, y)));
+  ctx.closePath();
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = width;
+  ctx.stroke();
+}
+
+function polar(r, angle) {
+  return [ORB_CENTRE + Math.cos(angle) * r, ORB_CENTRE + Math.sin(angle) * r];
+}
+
+function drawListeningBars(ctx, R, t) {
+  ctx.strokeStyle = rgba(CYAN, 0.8);
+  ctx.lineWidth = 2;
+  for (let i = 0; i < 24; i += 1) {
+    const angle = (i / 24) * TWO_PI + t * 0.012;
+    const length = Math.sin(t * 0.12 + i) * 6 + 10;
+    ctx.beginPath();
+    ctx.moveTo(...polar(R, angle));
+    ctx.lineTo(...polar(R + length, angle));
+    ctx.stroke();
+  }
+}
+
+function drawThinkingCurves(ctx, R, t) {
+  const outer = [];
+  const inner = [];
+  for (let theta = 0; theta <= TWO_PI; theta += 0.05) {
+    outer.push(polar(R + Math.cos(5 * theta + t * 0.025) * 7, theta));
+    inner.push(polar(R - 6 + Math.sin(3 * theta - t * 0.04) * 4, theta));
+  }
+  strokeClosedCurve(ctx, outer, rgba(CYAN, 0.65), 1.5);
+  strokeClosedCurve(ctx, inner, rgba(VIOLET, 0.45), 1);
+}
+
+function drawSpeakingOutlines(ctx, R, t) {
+  const first = [];
+  const second = [];
+  for (let i = 0; i <= 60; i += 1) {
+    const angle = (i / 60) * TWO_PI;
+    first.push(polar(R + Math.sin(0.25 * i + 0.15 * t) * Math.cos(0.04 * t) * 7 + Math.cos(0.7 * i - 0.18 * t) * 3, angle));
+    second.push(polar(R + 4 + Math.sin(0.4 * i - 0.08 * t) * Math.cos(0.05 * t) * 11, angle));
+  }
+  strokeClosedCurve(ctx, first, rgba(WHITE, 0.85), 2);
+  strokeClosedCurve(ctx, second, rgba(CYAN, 0.3), 1);
+}
+
+function drawWorkingRings(ctx, R, t) {
+  const dots = [];
+  for (let o = 0; o < 3; o += 1) {
+    const direction = o === 1 ? -1 : 1;
+    const turn = t * (0.01 + 0.005 * o) * direction;
+    for (let d = 0; d < 4; d += 1) dots.push(polar(R - 10 + 10 * o, (d / 4) * TWO_PI + turn));
+  }
+  ctx.fillStyle = rgba(GREEN, 0.85);
+  for (const [x, y] of dots) {
+    ctx.beginPath();
+    ctx.arc(x, y, 2.5, 0, TWO_PI);
+    ctx.fill();
+  }
+  ctx.strokeStyle = rgba(GREEN, 0.25);
+  ctx.lineWidth = 0.8;
+  for (let a = 0; a < dots.length; a += 1) {
+    for (let b = a + 1; b < dots.length; b += 1) {
+      if (Math.hypot(dots[a][0] - dots[b][0], dots[a][1] - dots[b][1]) < 28) {
+        ctx.beginPath();
+        ctx.moveTo(...dots[a]);
+        ctx.lineTo(...dots[b]);
+        ctx.stroke();
+      }
+    }
+  }
+}
+
+function drawRadarSweep(ctx, R, t) {
+  const sweep = (t * 0.015) % TWO_PI;
+  const reach = 1.8 * R;
+  const gradient = ctx.createRadialGradient(ORB_CENTRE, ORB_CENTRE, 2, ORB_CENTRE, ORB_CENTRE, reach);
+  gradient.addColorStop(0, rgba(CYAN, 0.15));
+  gradient.addColorStop(0.5, rgba(SKY_BLUE, 0.08));
+  gradient.addColorStop(1, rgba(CYAN, 0));
+  ctx.beginPath();
+  ctx.moveTo(ORB_CENTRE, ORB_CENTRE);
+  for (let s = 0; s <= 30; s += 1) ctx.lineTo(...polar(reach, sweep - (s / 30) * 0.8));
+  ctx.closePath();
+  ctx.fillStyle = gradient;
+  ctx.fill();
+  ctx.beginPath();
+  ctx.moveTo(ORB_CENTRE, ORB_CENTRE);
+  ctx.lineTo(...polar(reach, sweep));
+  ctx.strokeStyle = rgba(CYAN, 0.7);
+  ctx.lineWidth = 1.5;
+  ctx.stroke();
+}
+
+function drawCoreDisc(ctx, R) {
+  const gradient = ctx.createRadialGradient(ORB_CENTRE, ORB_CENTRE, 2, ORB_CENTRE, ORB_CENTRE, R);
+  gradient.addColorStop(0, "#FFFFFF");
+  gradient.addColorStop(0.35, rgba(CYAN, 0.75));
+  gradient.addColorStop(0.75, rgba(VIOLET, 0.75));
+  gradient.addColorStop(1, rgba(BACKDROP, 0.9));
+  ctx.beginPath();
+  ctx.arc(ORB_CENTRE, ORB_CENTRE, R, 0, TWO_PI);
+  ctx.fillStyle = gradient;
+  ctx.fill();
+}
+
+function drawWakeRing(ctx, R) {
+  if (state.wakeRingProgress >= 1) return;
+  state.wakeRingProgress += 0.038;
+  const p = state.wakeRingProgress;
+  const a = Math.max(0, 1 - p);
+  const radius = R * (1 + 1.4 * p);
+  ctx.beginPath();
+  ctx.arc(ORB_CENTRE, ORB_CENTRE, radius, 0, TWO_PI);
+  ctx.strokeStyle = rgba(CYAN, 0.7 * a);
+  ctx.lineWidth = 2.5 * a;
+  ctx.stroke();
+  ctx.beginPath();
+  ctx.arc(ORB_CENTRE, ORB_CENTRE, Math.max(0, radius - 4), 0, TWO_PI);
+  ctx.strokeStyle = rgba(WHITE, 0.4 * a);
+  ctx.lineWidth = 1;
+  ctx.stroke();
+}
+
+function drawOrbitParticles(ctx, presence, t) {
+  const thinking = presence === "Thinking";
+  const factor = thinking ? 2.5 : presence === "Listening" ? 1.4 : 1;
+  const colour = presence === "Listening" ? CYAN : presence === "Working" ? GREEN : VIOLET;
+  for (const p of orbParticles) {
+    const radius = thinking ? 0.55 * p.radius : p.radius;
+    p.angle += p.speed * factor;
+    const x = ORB_CENTRE + Math.cos(p.angle) * radius;
+    const y = ORB_CENTRE + Math.sin(p.angle) * radius + Math.sin(p.phase + t * 0.025) * 4.5;
+    ctx.beginPath();
+    ctx.arc(x, y, p.size, 0, TWO_PI);
+    ctx.fillStyle = rgba(colour, p.opacity);
+    ctx.fill();
+    if (thinking && Math.random() < 0.08) {
+      ctx.beginPath();
+      ctx.moveTo(ORB_CENTRE, ORB_CENTRE);
+      ctx.lineTo(x, y);
+      ctx.strokeStyle = rgba(CYAN, 0.15);
+      ctx.lineWidth = 0.5;
+      ctx.stroke();
+    }
+  }
+}
+
+export function drawOrb() {
+  const ctx = contextOf("orb-canvas");
+  if (!ctx) return;
+  const t = state.globalTime;
+  const presence = state.presenceState;
+  ctx.clearRect(0, 0, ORB_SIZE, ORB_SIZE);
+  const look = orbLook(presence, t);
+  const R = look.base + orbPulse(presence, t);
+
+  const glow = ctx.createRadialGradient(ORB_CENTRE, ORB_CENTRE, 3, ORB_CENTRE, ORB_CENTRE, 2 * R);
+  glow.addColorStop(0, look.core);
+  glow.addColorStop(0.5, look.glow);
+  glow.addColorStop(1, rgba(BACKDROP, 0));
+  ctx.beginPath();
+  ctx.arc(ORB_CENTRE, ORB_CENTRE, 2 * R, 0, TWO_PI);
+  ctx.fillStyle = glow;
+  ctx.fill();
+
+  switch (presence) {
+    case "Listening":
+      drawListeningBars(ctx, R, t);
+      break;
+    case "Thinking":
+      drawThinkingCurves(ctx, R, t);
+      break;
+    case "Speaking":
+      drawSpeakingOutlines(ctx, R, t);
+      break;
+    case "Working":
+      drawWorkingRings(ctx, R, t);
+      break;
+    case "Monitoring":
+      drawRadarSweep(ctx, R, t);
+      drawCoreDisc(ctx, R);
+      break;
+    default:
+      drawCoreDisc(ctx, R);
+  }
+  drawWakeRing(ctx, R);
+  drawOrbitParticles(ctx, presence, t);
+}
+
+const WAVE_LAYERS = [
+  { colour: rgba(CYAN, 0.8), width: 2.5, f: 0.025, A: 10, v: 1 },
+  { colour: rgba(VIOLET, 0.5), width: 1.5, f: 0.035, A: 6, v: 1.5 },
+  { colour: rgba(WHITE, 0.2), width: 1.5, f: 0.045, A: 3, v: 2 },
+];
+
+export function drawFocusCardWaveform() {
+  const canvas = byId("waveform-canvas");
+  if (!canvas) return;
+  const container = canvas.parentElement;
+  if (container && canvas.width !== container.clientWidth) {
+    canvas.width = container.clientWidth;
+    canvas.height = container.clientHeight;
+  }
+  const ctx = contextOf("waveform-canvas");
+  const W = canvas.width;
+  ctx.clearRect(0, 0, W, canvas.height);
+  state.waveTime += 0.15;
+  if (W === 0) return;
+  const M = canvas.height / 2;
+  const E = Math.sin(state.waveTime * 0.02) * 0.5 + 0.8;
+  for (const layer of WAVE_LAYERS) {
+    ctx.beginPath();
+    for (let x = 0; x < W; x += 1) {
+      const y = M + Math.sin(x * layer.f - state.waveTime * layer.v) * layer.A * Math.sin((x / W) * Math.PI) * E;
+      if (x === 0) ctx.moveTo(x, y);
+      else ctx.lineTo(x, y);
+    }
+    ctx.strokeStyle = layer.colour;
+    ctx.lineWidth = layer.width;
+    ctx.stroke();
+  }
+}
+
+export function startWaveform() {
+  stopWaveform();
+  waveformTimer = setInterval(drawFocusCardWaveform, 40);
+}
+
+export function stopWaveform() {
+  if (waveformTimer !== null) clearInterval(waveformTimer);
+  waveformTimer = null;
+}
