@@ -215,7 +215,9 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
         // Only the check after a browser recovery looks for a process by name.
         EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::IsRunning).empty(), c.kills.empty())
             << c.name;
-        if (c.name.starts_with("javascript:")) EXPECT_TRUE(fakes_here.launcher->calls().empty());
+        if (c.name.starts_with("javascript:")) {
+            EXPECT_TRUE(fakes_here.launcher->calls().empty());
+        }
     }
 }
 

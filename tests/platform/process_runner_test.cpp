@@ -467,6 +467,26 @@ TEST(LinuxProcessRunner, ListsFindsAndKillsADetachedProcessByImageName) {
     EXPECT_EQ(dead.error(), "No such process (os error 3)");
 }
 
+TEST(LinuxProcessRunner, TellsHowADetachedChildEndedAndWhetherItLives) {
+    LinuxProcessRunner runner;
+    const auto failing = runner.spawn_detached({"sh", {"-c", "exit 3"}});
+    const auto clean = runner.spawn_detached({"true"});
+    const auto living = runner.spawn_detached({sleep_program().string(), {"30"}});
+    ASSERT_TRUE(failing && clean && living);
+
+    EXPECT_EQ(runner.wait_detached_exit(*failing, Seconds{10}), 3);
+    EXPECT_EQ(runner.wait_detached_exit(*clean, Seconds{10}), 0);
+    EXPECT_FALSE(runner.is_alive(*failing));
+    EXPECT_EQ(runner.wait_detached_exit(*living, Seconds{0.05}), std::nullopt);
+    EXPECT_TRUE(runner.is_alive(*living));
+    EXPECT_EQ(runner.wait_detached_exit(::getpid(), Seconds{10}), std::nullopt);  // not a child
+
+    ASSERT_TRUE(runner.kill_pid(*living));
+    EXPECT_EQ(runner.wait_detached_exit(*living, Seconds{10}), 128 + SIGKILL);
+    EXPECT_FALSE(runner.is_alive(*living));
+    EXPECT_FALSE(runner.is_alive(0));
+}
+
 TEST(LinuxProcessRunner, RefusesPidsThatAreNotProcesses) {
     LinuxProcessRunner runner;
     // 0 and negative numbers would signal whole groups or every process.

@@ -95,5 +95,20 @@ TEST(ScriptedProcessRunner, ProcessTableAndKills) {
     EXPECT_EQ(left->front().pid, 11);
 }
 
+TEST(ScriptedProcessRunner, ADetachedStartLivesUnlessItsReplyEndsItAtOnce) {
+    ScriptedProcessRunner runner;
+    runner.add_rule("lives", {});
+    runner.add_rule("fails", {.exit_code = 2, .ends_at_once = true});
+    const auto living = runner.spawn_detached({"lives"});
+    const auto failing = runner.spawn_detached({"fails"});
+    ASSERT_TRUE(living && failing);
+    EXPECT_TRUE(runner.is_alive(*living));
+    EXPECT_EQ(runner.wait_detached_exit(*living, Seconds{1}), std::nullopt);
+    EXPECT_FALSE(runner.is_alive(*failing));
+    EXPECT_EQ(runner.wait_detached_exit(*failing, Seconds{1}), 2);
+    ASSERT_TRUE(runner.kill_pid(*living));
+    EXPECT_FALSE(runner.is_alive(*living));
+}
+
 }  // namespace
 }  // namespace vh::platform::fake
