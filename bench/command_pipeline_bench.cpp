@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "action_bus/groq_reasoning_handler.hpp"
 #include "app_state.hpp"
 #include "bench_support.hpp"
 #include "command_arbitrator.hpp"
@@ -71,9 +72,9 @@ constexpr std::array<std::string_view, 5> kOfflineCorpus = {
 
 // Texts the intent engine hands to the action bus's model handler.
 constexpr std::array<std::string_view, 3> kModelCorpus = {
-    "what is the capital of peru",
     "tell me something about foxes",
     "why is the sky blue",
+    "how do rainbows form",
 };
 
 // The word that marks a background request the held model keeps.
@@ -89,9 +90,12 @@ public:
         changed_.wait(lock, [this] { return open_; });
         --held_;
     }
-    void wait_held(std::size_t count) {
+    // Waits until `count` are held, a minute at most so a fault cannot hang the run; the
+    // number held.
+    std::size_t wait_held(std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return held_ >= count; });
+        changed_.wait_for(lock, std::chrono::minutes(1), [&] { return held_ >= count; });
+        return held_;
     }
     void set_open(bool open) {
         {
@@ -169,7 +173,12 @@ struct Assistant {
         state = *built;
         // Every started program shows up in the process table, so launches verify at once.
         fakes.apps->set_running_default(true);
-        state->services->language_models = std::make_shared<InstantModels>();
+        auto models = std::make_shared<InstantModels>();
+        state->services->language_models = models;
+        // The bus's model handler asks the same stand-in.
+        state->action_bus->register_handler(
+            ab::ActionType::GroqReasoning,
+            std::make_shared<ab::GroqReasoningHandler>(state->db, models));
         if (auto db = state->db->lock()) {
             (void)(*db)->set_setting("groq_api_key", "gsk-bench");
             (*db)->count_statements();
@@ -317,9 +326,8 @@ void bm_model_handler(benchmark::State& state) {
 }
 
 // The offline corpus through the dispatcher; state.range(0) is the number of typed commands
-// whose model requests are held in the background meanwhile (0: idle). Each such command leaves
-// two held requests: its question to the model handler (which the bus on the fake clock gives up
-// on at once, so the command answers) and its per-turn memory work.
+// whose model requests are held in the background meanwhile (0: idle): each leaves its per-turn
+// memory work waiting on the model until the run ends.
 void bm_offline(benchmark::State& state) {
     Assistant& subject = assistant(Store::Tmpfs);
     if (!subject.error.empty()) {
@@ -332,16 +340,17 @@ void bm_offline(benchmark::State& state) {
     requests.set_open(false);
     std::vector<std::future<std::string>> background;
     for (std::size_t i = 0; i < held; ++i) {
-        background.push_back(subject.call("tell me " + std::string(kHeldMark) + " number " +
-                                          std::to_string(i)));
+        background.push_back(subject.call("tell me something about " + std::string(kHeldMark) +
+                                          " " + std::to_string(i)));
     }
-    requests.wait_held(2 * held);
+    const std::size_t held_requests_count = requests.wait_held(held);
     run_calls(state, subject, {kOfflineCorpus.begin(), kOfflineCorpus.end()});
     requests.set_open(true);
     for (auto& reply : background) reply.wait();
     vh::pipeline::wait_for_reply_threads();
     vh::diag::set_sink(previous);
-    state.counters["held"] = static_cast<double>(held);
+    state.counters["held_commands"] = static_cast<double>(held);
+    state.counters["held_requests"] = static_cast<double>(held_requests_count);
 }
 
 // The thread count before and after a long run of commands, once every reply thread ended.

@@ -25,7 +25,7 @@ using platform::fake::AppsCall;
 using CancelledDispatchTest = BusFixture;
 
 // One dispatch's own application (fake platform and clock) and stop.
-struct Run {
+struct StoppedLaunch {
     std::size_t starts() { return app.fakes.apps->calls_of(AppsCall::Kind::Start).size(); }
     std::size_t checks() { return app.fakes.apps->calls_of(AppsCall::Kind::IsRunning).size(); }
 
@@ -55,7 +55,7 @@ TEST_F(CancelledDispatchTest, AStopAnywhereLeavesNoRecordNoClosingEventAndNoLate
     struct Case {
         const char* name;
         // Scripts the fakes and arranges the stop (directly, at a start, or as a clock timer).
-        std::function<void(Run&)> arrange;
+        std::function<void(StoppedLaunch&)> arrange;
         std::optional<std::uint64_t> max_retries;
         std::size_t starts;
     };
@@ -84,7 +84,7 @@ TEST_F(CancelledDispatchTest, AStopAnywhereLeavesNoRecordNoClosingEventAndNoLate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Run t;
+        StoppedLaunch t;
         ActionBus bus(db, conversation,
                       BusSeams{make_legacy_fallback(make_category_services(t.app.fakes.platform())),
                                t.app.fakes.clock});

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include "ipc/ipc_test_app.hpp"
@@ -189,7 +191,7 @@ bool arrives(std::future<T>& future) {
     return future.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
 }
 
-TEST(IpcDispatchThreads, AnAsyncBodyRunsOnAWorkerAndDispatchDoesNotWaitForIt) {
+TEST(IpcDispatchThreads, AnAsyncBodyRunsOnAPoolThreadAndDispatchDoesNotWaitForIt) {
     IpcTestApp app;
     CommandRegistry registry;
     std::promise<std::thread::id> entered;
@@ -222,6 +224,35 @@ TEST(IpcDispatchThreads, AnAsyncBodyRunsOnAWorkerAndDispatchDoesNotWaitForIt) {
     const auto outcome = answer.get();
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ(*outcome, OrderedJson("done"));
+}
+
+// The name of the thread a body ran on.
+std::string thread_name() {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+TEST(IpcDispatchThreads, AnUrgentCallRunsAtOnceOnAThreadOfItsOwn) {
+    IpcTestApp app;
+    CommandRegistry registry;
+    std::promise<std::string> ran_on;
+    ASSERT_TRUE(registry.bind(
+        "show_command_center", CommandKind::Async,
+        [&](const CommandCall&) -> Result<OrderedJson> {
+            ran_on.set_value(thread_name());
+            return OrderedJson("done");
+        },
+        [](const Json& args) { return args.value("now", false); }));
+    EXPECT_FALSE(registry.bind("check_dependencies", CommandKind::Sync,
+                               [](const CommandCall&) { return Result<OrderedJson>(nullptr); },
+                               [](const Json&) { return true; }));
+
+    const CallOutcome outcome = app.call(registry, "show_command_center", Json{{"now", true}});
+    EXPECT_EQ(answer_text(outcome), "\"done\"");
+    auto name = ran_on.get_future();
+    ASSERT_TRUE(arrives(name));
+    EXPECT_EQ(name.get(), "vh-urgent");
 }
 
 TEST(IpcDispatchThreads, ASyncBodyIsAnsweredBeforeDispatchReturns) {

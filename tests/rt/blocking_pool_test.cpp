@@ -60,7 +60,7 @@ TEST(BlockingPool, PastTheBoundAJobWaitsForTheNextFreeThread) {
     EXPECT_EQ(pool.live_threads(), 2u);
 }
 
-TEST(BlockingPool, AnIdleThreadReusedFirstAndEndsAfterTheIdleLimit) {
+TEST(BlockingPool, AnIdleThreadIsReusedAndEndsAfterTheIdleLimit) {
     BlockingPool pool(8, 50ms);
     for (int i = 0; i < 3; ++i) {
         std::latch ran(1);
