@@ -133,10 +133,11 @@ protected:
     std::string send(std::string_view text) { return process_intent(text, *state, app->handle()); }
 
     std::vector<std::string> memories() {
+        auto rows = (*state->db->lock())->get_all_memories_raw();
+        EXPECT_TRUE(rows);
         std::vector<std::string> contents;
-        for (const auto& row : *(*state->db->lock())->get_all_memories_raw()) {
-            contents.push_back(row.content);
-        }
+        if (!rows) return contents;
+        for (const auto& row : *rows) contents.push_back(row.content);
         return contents;
     }
 
