@@ -75,7 +75,7 @@ std::string ResolvedCommand::rendered() const { return render_placeholders(text,
 std::vector<std::string> ResolvedCommand::typed_words() const {
     std::vector<std::string> words = originals;
     if (words.size() > values.size()) words.resize(values.size());
-    for (std::size_t i = words.size(); i < values.size(); ++i) words.push_back(values[i]);
+    for (std::size_t i = words.size(); i < values.size(); ++i) words.push_back(placeholder(i + 1));
     return words;
 }
 

@@ -31,15 +31,15 @@ std::string render_placeholders(std::string_view text, const std::vector<std::st
 struct ResolvedCommand {
     std::string text;                 // with placeholders
     std::vector<std::string> values;  // the resolved values, placeholder i naming values[i - 1]
-    // The words placeholder i replaced, as typed; a placeholder without one (a command built by
-    // hand) reads as its value.
+    // The words placeholder i replaced, as typed. A placeholder without one (a command built by
+    // hand) stays a placeholder in the typed text: outside text never passes for typed words.
     std::vector<std::string> originals{};
 
     // The text with every placeholder replaced by its value.
     std::string rendered() const;
     // The text with every placeholder replaced by the words it replaced: the text as typed.
     std::string typed() const;
-    // The words of each placeholder, padded with the values where none was recorded.
+    // The words of each placeholder, padded with the placeholder itself where none was recorded.
     std::vector<std::string> typed_words() const;
 
     // A text with no resolved reference; forged placeholder marks are disarmed.

@@ -8,8 +8,10 @@
 namespace vh::intelligence::memory_engine {
 namespace {
 
-constexpr std::array<std::string_view, 3> kRememberPrefixes = {"remember that ", "remember: ",
-                                                               "remember "};
+// "remember:" with nothing after it leaves an empty body (no memory), rather than the memory
+// "Remember:".
+constexpr std::array<std::string_view, 4> kRememberPrefixes = {"remember that ", "remember: ",
+                                                               "remember ", "remember:"};
 
 // Tried in this order; substrings match, so "brother-in-law" counts as "brother".
 constexpr std::array<std::string_view, 11> kRelationWords = {
@@ -69,7 +71,8 @@ std::optional<ExtractedMemory> extract_memory_locally(std::string_view text) {
         }
     }
     const std::string body = text::trim(rest);
-    if (body.empty()) return std::nullopt;
+    // "remember that" alone holds nothing to remember: "that" is the conjunction.
+    if (body.empty() || (body == "that" && lowered.starts_with("remember"))) return std::nullopt;
 
     if (body.starts_with("my name is ")) {
         return ExtractedMemory{"User name is " + title_case(remove_all(body, "my name is ")),

@@ -216,7 +216,7 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
         }
     }
     const ResolvedCommand working{learning.pre_process_aliases(command.text), command.values,
-                                  command.typed_words()};
+                                  command.originals};
 
     if (auto reply = handle_voice_preferences(working.text, state, app)) {
         return immediate(std::move(*reply));

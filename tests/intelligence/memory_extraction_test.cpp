@@ -39,9 +39,11 @@ TEST(MemoryExtraction, EachRuleGivesItsMemory) {
         {"  REMEMBER Élan vital  ", ExtractedMemory{"Élan vital", {"fact"}, 0.5}},
         {"call the bank", std::nullopt},
         {"remember", std::nullopt},
-        // Trimmed first, so only "remember " is left to remove.
-        {"remember that   ", ExtractedMemory{"That", {"fact"}, 0.5}},
-        {"remember:   ", ExtractedMemory{"Remember:", {"fact"}, 0.5}},
+        // Nothing to remember: no memory (not "That" or "Remember:").
+        {"remember that   ", std::nullopt},
+        {"remember:   ", std::nullopt},
+        {"REMEMBER:", std::nullopt},
+        {"remember:tea", ExtractedMemory{"Tea", {"fact"}, 0.5}},
         {"ok?.", std::nullopt},
         {"", std::nullopt},
     };

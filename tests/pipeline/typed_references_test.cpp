@@ -19,10 +19,10 @@
 #include "app_state.hpp"
 #include "environment_awareness/fake_snapshot_provider.hpp"
 #include "intelligence/language_model.hpp"
-#include "intelligence/memory_prompts.hpp"
 #include "pipeline/resolved_command_pipeline.hpp"
 #include "pipeline/typed_entry.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/linux/system_clock.hpp"
 #include "shell/app.hpp"
 #include "shell/headless/recording_backend.hpp"
 #include "support/diag_capture.hpp"
@@ -104,6 +104,8 @@ protected:
         fakes.env->set("HOME", home.path().string());
         app_state::AppStateOptions options;
         options.platform = fakes.platform();
+        // The bus waits for the model's answer on its clock: real time, not the fake's.
+        options.platform.clock = std::make_shared<platform::SystemClock>();
         auto built = app_state::build_app_state(options);
         if (!built) throw std::runtime_error(built.error());
         state = std::move(*built);
@@ -131,10 +133,11 @@ protected:
     std::string send(std::string_view text) { return process_intent(text, *state, app->handle()); }
 
     std::vector<std::string> memories() {
+        auto rows = (*state->db->lock())->get_all_memories_raw();
+        EXPECT_TRUE(rows);
         std::vector<std::string> contents;
-        for (const auto& row : *(*state->db->lock())->get_all_memories_raw()) {
-            contents.push_back(row.content);
-        }
+        if (!rows) return contents;
+        for (const auto& row : *rows) contents.push_back(row.content);
         return contents;
     }
 
