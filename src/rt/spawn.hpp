@@ -2,6 +2,7 @@
 // Starting work on the run time's pools.
 //
 // spawn(fn) runs fn on a worker and forgets it; an exception is reported as one line.
+// Both count the work in Runtime::in_flight() until it has run (or been dropped).
 // spawn_blocking(fn) runs fn on the blocking pool and hands back a future of its JobResult.
 // The future comes from a std::promise, never std::async, so dropping it never blocks:
 // abandoned work runs on and its result is dropped.
@@ -20,7 +21,8 @@ namespace vh::rt {
 
 template <std::invocable Fn>
 void spawn(Runtime& on, Fn fn) {
-    asio::post(on.worker_executor(), [fn = std::move(fn)]() mutable { run_guarded(fn); });
+    asio::post(on.worker_executor(),
+               [fn = std::move(fn), token = Runtime::WorkToken(on)]() mutable { run_guarded(fn); });
 }
 
 template <std::invocable Fn>
@@ -33,7 +35,8 @@ std::future<JobResult<Fn>> spawn_blocking(Runtime& on, Fn fn) {
     std::promise<JobResult<Fn>> promise;
     std::future<JobResult<Fn>> future = promise.get_future();
     asio::post(on.blocking_executor(),
-               [promise = std::move(promise), fn = std::move(fn)]() mutable {
+               [promise = std::move(promise), fn = std::move(fn),
+                token = Runtime::WorkToken(on)]() mutable {
                    promise.set_value(run_catching(fn));
                });
     return future;
