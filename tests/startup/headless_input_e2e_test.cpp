@@ -70,7 +70,7 @@ TEST(HeadlessInputEndToEnd, AtTheEndOfInputRunningRequestsAreAnsweredAndTheirWor
     // Written in one go and the input closed at once: the typed command and the desktop action
     // both run as tasks after the reader has seen the end.
     ASSERT_TRUE(driver.send(
-        R"({"id":1,"cmd":"process_intent","args":{"text":"my favourite tea is sencha"}})" "\n"
+        R"({"id":1,"cmd":"process_intent","args":{"text":"I like sencha tea"}})" "\n"
         R"({"id":2,"cmd":"run_desktop_action","args":{"action":"Click","args":{}}})"));
     driver.close_input();
     const DriverEnd end = driver.wait();
@@ -93,7 +93,7 @@ TEST(HeadlessInputEndToEnd, AtTheEndOfInputRunningRequestsAreAnsweredAndTheirWor
     RawDb store((std::filesystem::path(home.local()) / "vorn_halvex_os" / paths::kDatabaseFile)
                     .string());
     EXPECT_EQ(store.rows("SELECT message FROM conversations WHERE sender = 'User'"),
-              (Rows{{"my favourite tea is sencha"}}));
+              (Rows{{"I like sencha tea"}}));
     EXPECT_EQ(store.rows("SELECT count(*) FROM memories WHERE content LIKE '%sencha%'"),
               (Rows{{"1"}}));
 }
