@@ -16,6 +16,7 @@
 #include "platform/fake/fake_secret_protector.hpp"
 #include "platform/fake/map_env.hpp"
 #include "platform/files.hpp"
+#include "platform/linux/system_clock.hpp"
 #include "shell/app_handle.hpp"
 #include "bench_support.hpp"
 #include "dropping_backend.hpp"
@@ -52,7 +53,7 @@ void run_dispatches(benchmark::State& state, const std::string& path, const char
         std::make_shared<vh::Guarded<vh::conversation_context::ConversationContext>>();
     const auto previous_sink = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
     {
-        ab::ActionBus bus(shared, conversation);
+        ab::ActionBus bus(shared, conversation, std::make_shared<vh::platform::SystemClock>());
         bus.register_handler(ab::ActionType::DesktopControl, std::make_shared<NoOpHandler>());
         sh::AppHandle app(std::make_shared<vh::bench::DroppingBackend>(), vh::platform::Platform{},
                           {});

@@ -19,6 +19,7 @@
 #include "paths.hpp"
 #include "plugin/built_ins.hpp"
 #include "platform/system.hpp"
+#include "text/debug_quote.hpp"
 
 namespace vh::app_state {
 namespace {
@@ -61,7 +62,11 @@ Result<database::SharedDatabase> open_store(const AppStateOptions& options, cons
         open_options.secret_protector = options.platform.secret_protector;
     }
     auto store = database::Database::open(path, std::move(open_options));
-    if (!store) return err("Failed to initialize SQLite database: " + store.error());
+    // The file is named: a data folder that cannot be written shows up here first.
+    if (!store) {
+        return err("Failed to initialize SQLite database: " + store.error() + " (database file " +
+                   text::debug_quote(path) + ")");
+    }
     return std::make_shared<Guarded<database::Database>>(std::move(*store));
 }
 
@@ -120,6 +125,8 @@ std::shared_ptr<ActionHandler> make_handler(ActionType type, const AppState& sta
 }  // namespace
 
 Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options) {
+    // The action bus times its waits and stamps its records by the platform's clock.
+    if (!options.platform.clock) return err(std::string("the platform has no clock"));
     const Lookup lookup = make_lookup(options.platform);
     auto state = std::make_shared<AppState>();
 
@@ -127,7 +134,8 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     if (!db) return err(db.error());
     state->db = std::move(*db);
     state->conversation = std::make_shared<Guarded<conversation_context::ConversationContext>>();
-    state->action_bus = std::make_shared<action_bus::ActionBus>(state->db, state->conversation);
+    state->action_bus = std::make_shared<action_bus::ActionBus>(state->db, state->conversation,
+                                                                options.platform.clock);
     state->planner = std::make_shared<planner::PlannerEngine>();
     // The plug-ins act through the application's platform: websites open on its desktop, the
     // developer plug-in runs its programs through its process runner (a scripted one under

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/debug_quote.hpp"
+
 namespace vh::dev_log {
 
 std::uint64_t epoch_millis(std::chrono::system_clock::time_point now) {
@@ -15,7 +17,7 @@ Json dev_log_payload(std::string_view tab, std::string_view level, std::string_v
                      std::uint64_t timestamp) {
     Json payload = Json::object();
     payload["level"] = std::string(level);
-    payload["message"] = std::string(message);
+    payload["message"] = text::escape_controls(message);
     payload["tab"] = std::string(tab);
     payload["timestamp"] = timestamp;
     return payload;

@@ -16,7 +16,9 @@ inline constexpr const char* kDevLogEvent = "dev-log";
 // Whole milliseconds since 1970-01-01 UTC, truncated; 0 for a reading before the epoch.
 std::uint64_t epoch_millis(std::chrono::system_clock::time_point now);
 
-// The entry as sent: {level, message, tab, timestamp}, members in sorted order.
+// The entry as sent: {level, message, tab, timestamp}, members in sorted order. Control
+// characters in the message are escaped (text::escape_controls), so one entry shows as one
+// line however the console renders it.
 Json dev_log_payload(std::string_view tab, std::string_view level, std::string_view message,
                      std::uint64_t timestamp);
 

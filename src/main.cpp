@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "diag/diag.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/system_clock.hpp"
 #include "platform/platform.hpp"
+#include "rt/runtime.hpp"
 #include "shell/gtk/gtk_backend.hpp"
 #include "shell/headless/headless_backend.hpp"
 #include "startup.hpp"
@@ -21,7 +24,7 @@ namespace {
 constexpr int kUsageExit = 2;
 
 // With VH_FAKE_DESKTOP=1 a driven run never touches the real desktop: the desktop, processes,
-// opener, power and speech are fakes; the environment, clock and secret store stay real.
+// opener, power and speech are fakes; the environment, clock, HTTP and secret store stay real.
 vh::platform::Platform choose_platform() {
     const char* fake = std::getenv("VH_FAKE_DESKTOP");
     if (fake == nullptr || std::string_view(fake) != "1") return vh::platform::make_linux_platform();
@@ -32,6 +35,7 @@ vh::platform::Platform choose_platform() {
     vh::platform::Platform platform = fakes.platform();
     platform.env = std::make_shared<vh::platform::ProcessEnv>();
     platform.clock = std::make_shared<vh::platform::SystemClock>();
+    platform.http_client = std::make_shared<vh::platform::CurlHttpClient>();
     platform.secret_protector = nullptr;
     return platform;
 }
@@ -53,8 +57,15 @@ int main(int argc, char** argv) {
 
     vh::startup::RunOptions options;
     options.state.platform = choose_platform();
-    options.backend = headless ? vh::shell::headless::headless_backend()
-                               : vh::shell::gtk::gtk_backend();
+    if (headless) {
+        // At the end of input the driven run also lets the work its requests started (a turn's
+        // memory, say) finish before it ends.
+        vh::shell::headless::HeadlessOptions driven;
+        driven.work_done = [] { return vh::rt::runtime().in_flight() == 0; };
+        options.backend = vh::shell::headless::headless_backend(std::move(driven));
+    } else {
+        options.backend = vh::shell::gtk::gtk_backend();
+    }
     const int code = vh::startup::run(options);
 
     std::fflush(stdout);

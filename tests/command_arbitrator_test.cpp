@@ -395,7 +395,7 @@ protected:
 };
 
 TEST_F(ArbitratorBusTest, AHigherPriorityCommandPreemptsTheRunningDispatch) {
-    auto bus = std::make_shared<action_bus::ActionBus>(db, conversation, seams(app.fakes.clock));
+    auto bus = std::make_shared<action_bus::ActionBus>(db, conversation, app.fakes.clock, seams());
     auto website_handler =
         std::make_shared<action_bus::test::HoldingHandler>(ActionResponse::succeeded("opened"));
     bus->register_handler(ActionType::BrowserControl, website_handler);

@@ -40,11 +40,12 @@ TEST(DevLog, TimestampIsWholeMillisecondsAndZeroBeforeTheEpoch) {
 
     test::RecordingApp app;
     app.fakes.clock->set_system_time(SystemTime(std::chrono::seconds(-5)));
-    log_dev_event(app.handle(), "Voice", "error", "line one\nline \"two\"");
+    log_dev_event(app.handle(), "Voice", "error", "line one\r\nFAKE \"two\"\x1b[2J");
     const auto emits = app.emits();
     ASSERT_EQ(emits.size(), 1U);
     EXPECT_EQ(emits[0].payload["timestamp"], 0);
-    EXPECT_EQ(emits[0].payload["message"], "line one\nline \"two\"");
+    // Controls arrive escaped, so the entry cannot show as two entries or clear the console.
+    EXPECT_EQ(emits[0].payload["message"], "line one\\r\\nFAKE \"two\"\\u{1b}[2J");
     EXPECT_EQ(emits[0].payload["tab"], "Voice");
     EXPECT_EQ(emits[0].payload["level"], "error");
 }

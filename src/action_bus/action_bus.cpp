@@ -6,7 +6,6 @@
 #include "action_bus/dispatch.hpp"
 #include "dev_log.hpp"
 #include "diag/diag.hpp"
-#include "platform/linux/system_clock.hpp"
 
 namespace vh::action_bus {
 namespace {
@@ -29,22 +28,22 @@ CategoryFallback read_through(FallbackCell cell) {
 }
 
 DispatchState make_state(database::SharedDatabase db, SharedConversation conversation,
-                         const FallbackCell& fallback, BusSeams& seams) {
+                         std::shared_ptr<platform::Clock> clock, const FallbackCell& fallback) {
     DispatchState state;
     state.handlers = std::make_shared<SharedGuarded<HandlerTable>>();
     state.db = std::move(db);
     state.conversation = std::move(conversation);
     state.fallback = read_through(fallback);
-    state.clock = seams.clock ? std::move(seams.clock)
-                              : std::make_shared<platform::SystemClock>();
+    state.clock = std::move(clock);
     return state;
 }
 
 }  // namespace
 
-ActionBus::ActionBus(database::SharedDatabase db, SharedConversation conversation, BusSeams seams)
+ActionBus::ActionBus(database::SharedDatabase db, SharedConversation conversation,
+                     std::shared_ptr<platform::Clock> clock, BusSeams seams)
     : fallback_(make_fallback_cell(seams)),
-      state_(make_state(std::move(db), std::move(conversation), fallback_, seams)),
+      state_(make_state(std::move(db), std::move(conversation), std::move(clock), fallback_)),
       queue_(std::make_unique<ActionQueue>(seams.runtime ? *seams.runtime : rt::runtime(),
                                            state_)) {}
 

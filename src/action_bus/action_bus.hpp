@@ -19,18 +19,20 @@ namespace vh::action_bus {
 
 struct CategoryServices;  // category_executors.hpp
 
-// What the bus uses besides the shared state. Null or empty members take the defaults: the
-// "Unknown action category" answer, the system clock and the process-wide run time.
+// What the bus uses besides the shared state and the clock. Null or empty members take the
+// defaults: the "Unknown action category" answer and the process-wide run time.
 struct BusSeams {
     CategoryFallback fallback;
-    std::shared_ptr<platform::Clock> clock;
     rt::Runtime* runtime = nullptr;
 };
 
 class ActionBus {
 public:
     // An empty handler table and a queue that holds its items until start(). Prints nothing.
-    ActionBus(database::SharedDatabase db, SharedConversation conversation, BusSeams seams = {});
+    // `clock` is the platform's (it stamps history turns and times waits and retries); a bus
+    // that dispatches needs one.
+    ActionBus(database::SharedDatabase db, SharedConversation conversation,
+              std::shared_ptr<platform::Clock> clock, BusSeams seams = {});
 
     // Prints "ActionBus: Registering handler for <Type>" and puts the handler in the table,
     // replacing an earlier one of that type. A poisoned table drops it without a word.

@@ -7,10 +7,9 @@
 
 namespace vh::consciousness {
 
-void set_presence_state(const shell::AppHandle& app, const app_state::AppState& state,
+void set_presence_state(const shell::AppHandle& app, Guarded<PresenceState>& presence,
                         PresenceState new_state) {
-    if (!state.presence) return;
-    auto guard = state.presence->lock();
+    auto guard = presence.lock();
     if (!guard) return;  // poisoned: nothing is stored, sent or played
     **guard = new_state;
     // The lock stays held across the event and the sound, so concurrent callers reach the page
@@ -22,6 +21,11 @@ void set_presence_state(const shell::AppHandle& app, const app_state::AppState& 
         // A send that fails is dropped; the state and its sound still change.
     }
     voice::presence_system::play_presence_signature(new_state);
+}
+
+void set_presence_state(const shell::AppHandle& app, const app_state::AppState& state,
+                        PresenceState new_state) {
+    if (state.presence) set_presence_state(app, *state.presence, new_state);
 }
 
 }  // namespace vh::consciousness

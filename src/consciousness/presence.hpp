@@ -6,6 +6,7 @@
 // lock makes the call do nothing. Works from any thread; never fails.
 
 #include "consciousness/presence_state.hpp"
+#include "core/guarded.hpp"
 #include "shell/app_handle.hpp"
 
 namespace vh::app_state {
@@ -16,6 +17,11 @@ namespace vh::consciousness {
 
 inline constexpr const char* kPresenceEvent = "presence-state-change";
 
+// Over the presence alone, for callers that are handed only that.
+void set_presence_state(const shell::AppHandle& app, Guarded<PresenceState>& presence,
+                        PresenceState new_state);
+
+// Over AppState::presence; a state without one does nothing.
 void set_presence_state(const shell::AppHandle& app, const app_state::AppState& state,
                         PresenceState new_state);
 

@@ -1,6 +1,5 @@
 #include "desktop/run_desktop_action.hpp"
 
-#include "app_state.hpp"
 #include "consciousness/presence.hpp"
 #include "core/never_destroyed.hpp"
 #include "rt/catch_all.hpp"
@@ -16,23 +15,15 @@ Result<OrderedJson> run_action(const AutomationTable& table, const std::string& 
     return found->second(args, app);
 }
 
-Result<OrderedJson> run_desktop_action_with(const AutomationTable& table,
-                                            const ipc::CommandCall& call) {
-    const shell::AppHandle& app = call.app();
-    const app_state::AppState& state = call.state();
-    const std::string& verb = call.text("action");
-    const Json& args = call.any("args");
-
-    consciousness::set_presence_state(app, state, consciousness::PresenceState::Working);
+Result<OrderedJson> run_desktop_action(const AutomationTable& table, const std::string& verb,
+                                       const Json& args, const shell::AppHandle& app,
+                                       Guarded<consciousness::PresenceState>& presence) {
+    consciousness::set_presence_state(app, presence, consciousness::PresenceState::Working);
     // A verb that throws still leaves the presence at Monitoring before the call fails.
     auto act = [&] { return run_action(table, verb, args, app); };
     Result<OrderedJson> outcome = rt::run_catching(act);
-    consciousness::set_presence_state(app, state, consciousness::PresenceState::Monitoring);
+    consciousness::set_presence_state(app, presence, consciousness::PresenceState::Monitoring);
     return outcome;
-}
-
-Result<OrderedJson> run_desktop_action(const ipc::CommandCall& call) {
-    return run_desktop_action_with(automation_table(), call);
 }
 
 }  // namespace vh::desktop

@@ -1,14 +1,17 @@
 #pragma once
 // run_desktop_action(action, args): one desktop automation verb, run as a task. The presence
-// shows Working while it runs and Monitoring again once it has succeeded or failed.
+// shows Working while it runs and Monitoring again once it has succeeded or failed. It is
+// handed the verb, its arguments, the application and the presence, nothing more of the
+// shared state (the IPC body, ipc/desktop_commands.hpp, takes them from the call).
 
 #include <functional>
 #include <map>
 #include <string>
 
+#include "consciousness/presence_state.hpp"
+#include "core/guarded.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
-#include "ipc/command_call.hpp"
 #include "shell/app_handle.hpp"
 
 namespace vh::desktop {
@@ -25,12 +28,10 @@ const AutomationTable& automation_table();
 Result<OrderedJson> run_action(const AutomationTable& table, const std::string& verb,
                                const Json& args, const shell::AppHandle& app);
 
-// The command body over `table`: presence Working, the verb, presence Monitoring (also when
-// the verb fails or throws), then the verb's answer or error.
-Result<OrderedJson> run_desktop_action_with(const AutomationTable& table,
-                                            const ipc::CommandCall& call);
-
-// The bound body: the above over automation_table().
-Result<OrderedJson> run_desktop_action(const ipc::CommandCall& call);
+// One call: presence Working, the verb from `table`, presence Monitoring (also when the verb
+// fails or throws), then the verb's answer or error.
+Result<OrderedJson> run_desktop_action(const AutomationTable& table, const std::string& verb,
+                                       const Json& args, const shell::AppHandle& app,
+                                       Guarded<consciousness::PresenceState>& presence);
 
 }  // namespace vh::desktop

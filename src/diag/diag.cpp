@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/never_destroyed.hpp"
+#include "text/debug_quote.hpp"
 
 namespace vh::diag {
 namespace {
@@ -26,7 +27,10 @@ void write_console(Stream stream, std::string_view line) {
     std::fflush(file);
 }
 
-void write(Stream stream, std::string_view line) {
+void write(Stream stream, std::string_view raw) {
+    // A line may carry outside text; escaping its controls keeps it one line that cannot
+    // forge another or restyle the console.
+    const std::string line = text::escape_controls(raw);
     State& s = state();
     if (stream == Stream::Out && s.out_to_err.load()) stream = Stream::Err;
     std::lock_guard<std::mutex> lock(s.mutex);

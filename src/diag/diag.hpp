@@ -1,6 +1,8 @@
 #pragma once
 // Console diagnostics: one whole line per call, "Component: message", through one injectable
 // sink so tests can read what was written. No other code writes to std::cout or std::cerr.
+// Control characters and line separators in a line are written as escapes (\n, \u{1b}),
+// so outside text in a line can never start another line.
 
 #include <functional>
 #include <string_view>

@@ -7,7 +7,6 @@
 
 #include "core/json.hpp"
 #include "diag/diag.hpp"
-#include "platform/linux/curl_http_client.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
@@ -109,17 +108,18 @@ Result<void> check_api_base(std::string_view base) {
 }
 
 GroqClient::GroqClient(std::optional<std::string> api_key, std::string model,
-                       GroqOptions options, const platform::Env& env)
+                       std::shared_ptr<platform::HttpClient> http, GroqOptions options,
+                       const platform::Env& env)
     : api_key_(api_key ? std::move(api_key) : env.get("GROQ_API_KEY")),
       model_(std::move(model)),
-      options_(std::move(options)) {
-    if (!options_.http) options_.http = std::make_shared<platform::CurlHttpClient>();
-}
+      http_(std::move(http)),
+      options_(std::move(options)) {}
 
 Result<std::string> GroqClient::query(std::string_view prompt) {
     if (!api_key_ || api_key_->empty()) return err(std::string(kNotConfigured));
     if (auto key = check_api_key(*api_key_); !key) return err(key.error());
     if (auto base = check_api_base(options_.api_base); !base) return err(base.error());
+    if (!http_) return err(std::string(kNoHttpClient));
 
     diag::out("GroqClient: Querying cloud model '" + model_ + "'...");
 
@@ -132,7 +132,7 @@ Result<std::string> GroqClient::query(std::string_view prompt) {
         .connect_timeout = options_.connect_timeout,
         .total_timeout = options_.total_timeout,
     };
-    auto reply = options_.http->send(request);
+    auto reply = http_->send(request);
     if (!reply) {
         if (reply.error() == platform::kHttpTimedOut) {
             return err("curl failed: the language-model service did not answer within the time "

@@ -14,21 +14,24 @@
 
 namespace vh::intelligence {
 
+inline constexpr std::string_view kNoHttpClient =
+    "The language-model service cannot be reached: this platform has no HTTP client.";
+
 struct GroqOptions {
     // Scheme and host (and optionally port and path prefix) of the service. https, or plain
     // http only to this machine (127.0.0.1, ::1, localhost).
     std::string api_base{kDefaultGroqApiBase};
     std::chrono::milliseconds connect_timeout{std::chrono::seconds(10)};
     std::chrono::milliseconds total_timeout{std::chrono::seconds(60)};
-    // Null: a libcurl client of its own.
-    std::shared_ptr<platform::HttpClient> http{};
 };
 
 class GroqClient final : public LanguageModel {
 public:
     // With no key given, GROQ_API_KEY from env is used (absent when unset or not UTF-8). A key
-    // that is given, even an empty one, is used as it is.
-    GroqClient(std::optional<std::string> api_key, std::string model, GroqOptions options,
+    // that is given, even an empty one, is used as it is. Requests go through `http`, the
+    // platform's HTTP seam; without one every query fails with kNoHttpClient.
+    GroqClient(std::optional<std::string> api_key, std::string model,
+               std::shared_ptr<platform::HttpClient> http, GroqOptions options,
                const platform::Env& env);
 
     // Fails, before any request, without a key, with a key holding control characters, or with
@@ -39,6 +42,7 @@ public:
 private:
     std::optional<std::string> api_key_;
     std::string model_;
+    std::shared_ptr<platform::HttpClient> http_;
     GroqOptions options_;
 };
 

@@ -23,9 +23,9 @@ public:
         : env_(std::move(env)), http_(std::move(http)) {}
 
     std::unique_ptr<LanguageModel> create(const GroqSettings& settings) const override {
-        GroqOptions options{.api_base = settings.api_base, .http = http_};
-        return std::make_unique<GroqClient>(settings.api_key, settings.model, std::move(options),
-                                            *env_);
+        GroqOptions options{.api_base = settings.api_base};
+        return std::make_unique<GroqClient>(settings.api_key, settings.model, http_,
+                                            std::move(options), *env_);
     }
 
 private:

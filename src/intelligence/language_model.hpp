@@ -53,9 +53,9 @@ public:
     virtual std::unique_ptr<LanguageModel> create(const GroqSettings& settings) const = 0;
 };
 
-// The real factory: a GroqClient per call, over the given HTTP client (null: libcurl), with
-// GROQ_API_KEY read from env when no key is stored.
+// The real factory: a GroqClient per call, over the platform's HTTP client (null: every query
+// fails with kNoHttpClient), with GROQ_API_KEY read from env when no key is stored.
 std::shared_ptr<LanguageModelFactory> make_groq_factory(
-    std::shared_ptr<const platform::Env> env, std::shared_ptr<platform::HttpClient> http = nullptr);
+    std::shared_ptr<const platform::Env> env, std::shared_ptr<platform::HttpClient> http);
 
 }  // namespace vh::intelligence

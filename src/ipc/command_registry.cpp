@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "desktop/run_desktop_action.hpp"
 #include "diag/diag.hpp"
 #include "intelligence/memory_commands.hpp"
 #include "ipc/console_commands.hpp"
+#include "ipc/desktop_commands.hpp"
 #include "ipc/screen_commands.hpp"
 #include "ipc/settings_commands.hpp"
 #include "ipc/speech_commands.hpp"
@@ -74,7 +74,7 @@ CommandRegistry make_command_registry() {
         {"toggle_ocr", CommandKind::Sync, toggle_ocr},
         {"stop_speech", CommandKind::Sync, stop_speech},
         {"capture_environment_context", CommandKind::Sync, capture_environment_context},
-        {"run_desktop_action", CommandKind::Async, desktop::run_desktop_action},
+        {"run_desktop_action", CommandKind::Async, run_desktop_action_command},
         {"show_bubble", CommandKind::Sync, overlay::show_bubble_command},
         {"show_card", CommandKind::Sync, overlay::show_card_command},
         {"show_toast_window", CommandKind::Sync, overlay::show_toast_window_command},

@@ -15,6 +15,7 @@
 #include "intelligence/memory_engine.hpp"
 #include "ipc/command_call.hpp"
 #include "pipeline/resolved_command_pipeline.hpp"
+#include "pipeline/user_turn.hpp"
 #include "rt/spawn.hpp"
 #include "voice/tts.hpp"
 
@@ -57,7 +58,7 @@ std::string process_intent(std::string_view text, app_state::AppState& state,
     diag::out(received);
     voice::tts::stop();
     if (auto context = state.conversation->lock()) (*context)->add_history("User", received);
-    if (auto db = state.db->lock()) (void)(*db)->add_conversation_entry("User", received);
+    save_user_turn(app, state, received);
 
     const environment_awareness::EnvironmentContext snapshot =
         state.services->snapshots->capture();

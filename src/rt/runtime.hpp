@@ -20,6 +20,22 @@ namespace vh::rt {
 
 class Runtime {
 public:
+    // Counts one piece of spawned work from its posting until it is destroyed (run or dropped).
+    class WorkToken {
+    public:
+        explicit WorkToken(Runtime& on) noexcept : on_(&on) { on_->in_flight_.fetch_add(1); }
+        WorkToken(WorkToken&& other) noexcept : on_(other.on_) { other.on_ = nullptr; }
+        WorkToken(const WorkToken&) = delete;
+        WorkToken& operator=(const WorkToken&) = delete;
+        WorkToken& operator=(WorkToken&&) = delete;
+        ~WorkToken() {
+            if (on_ != nullptr) on_->in_flight_.fetch_sub(1);
+        }
+
+    private:
+        Runtime* on_;
+    };
+
     using Executor = asio::thread_pool::executor_type;
 
     // The most threads the blocking pool grows to, and how long one of them stays idle.
@@ -55,6 +71,11 @@ public:
         blocking_.post(std::move(fn));
     }
 
+    // The work spawned on this run time (spawn.hpp) that has not finished yet. An orderly end
+    // of the program waits for it to reach zero; periodic tasks and work posted to the pools
+    // directly are not counted.
+    std::size_t in_flight() const noexcept { return in_flight_.load(); }
+
     std::size_t worker_threads() const noexcept { return worker_threads_; }
     std::size_t blocking_bound() const noexcept { return blocking_.bound(); }
     // Blocking threads alive now; jobs waiting for one (past the bound).
@@ -66,6 +87,7 @@ private:
     asio::thread_pool workers_;
     BlockingPool blocking_;
     std::atomic<bool> stopped_{false};
+    std::atomic<std::size_t> in_flight_{0};
 };
 
 // The process-wide run time, created on first use and never destroyed, so no pool is torn

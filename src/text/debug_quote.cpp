@@ -32,26 +32,52 @@ void append_hex_escape(std::string& out, char32_t cp) {
     out += '}';
 }
 
+// \n \r \t \0 by name, any other character as \u{hex}.
+void append_escape(std::string& out, char32_t cp) {
+    switch (cp) {
+        case U'\n': out += "\\n"; break;
+        case U'\r': out += "\\r"; break;
+        case U'\t': out += "\\t"; break;
+        case U'\0': out += "\\0"; break;
+        default: append_hex_escape(out, cp);
+    }
+}
+
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t cp = next_code_point(text, pos);
-        switch (cp) {
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
-            case U'\n': out += "\\n"; break;
-            case U'\r': out += "\\r"; break;
-            case U'\t': out += "\\t"; break;
-            case U'\0': out += "\\0"; break;
-            default:
-                if (needs_hex_escape(cp)) {
-                    append_hex_escape(out, cp);
-                } else {
-                    append_utf8(out, cp);
-                }
+        if (cp == U'"') {
+            out += "\\\"";
+        } else if (cp == U'\\') {
+            out += "\\\\";
+        } else if (needs_hex_escape(cp)) {
+            append_escape(out, cp);
+        } else {
+            append_utf8(out, cp);
         }
     }
     out += '"';
+}
+
+// The escaped character starting at text[pos] and its length in bytes, or none. Read from the
+// bytes, so a text that is not UTF-8 passes through unchanged.
+struct ControlAt {
+    char32_t cp = 0;
+    std::size_t length = 0;
+};
+
+ControlAt control_at(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) -> char32_t {
+        return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0U;
+    };
+    const char32_t first = byte(0);
+    if (first < 0x20 || first == 0x7F) return {first, 1};
+    if (first == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return {byte(1), 2};
+    if (first == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) {
+        return {0x2000 + byte(2) - 0x80, 3};
+    }
+    return {};
 }
 
 }  // namespace
@@ -60,6 +86,25 @@ std::string debug_quote(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     append_quoted(out, text);
+    return out;
+}
+
+std::string escape_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t kept = 0;  // text[kept, pos) is still to be copied
+    for (std::size_t pos = 0; pos < text.size();) {
+        const ControlAt control = control_at(text, pos);
+        if (control.length == 0) {
+            ++pos;
+            continue;
+        }
+        out.append(text.substr(kept, pos - kept));
+        append_escape(out, control.cp);
+        pos += control.length;
+        kept = pos;
+    }
+    out.append(text.substr(kept));
     return out;
 }
 

@@ -13,4 +13,10 @@ std::string debug_quote(std::string_view text);
 // ["a", "b"]
 std::string debug_quote_list(const std::vector<std::string>& items);
 
+// The text unquoted, with only the characters that could break or restyle a console line
+// escaped as debug_quote escapes them: C0 and C1 controls, DEL, and the line and paragraph
+// separators. Everything else, invalid UTF-8 included, is kept byte for byte, so a line that
+// already holds quoted forms reads the same.
+std::string escape_controls(std::string_view text);
+
 }  // namespace vh::text

@@ -14,6 +14,7 @@
 #include "action_bus/planner_execution_handler.hpp"
 #include "action_bus/plugin_execution_handler.hpp"
 #include "action_bus/screen_analysis_handler.hpp"
+#include "platform/fake/fake_clock.hpp"
 #include "support/diag_capture.hpp"
 #include "support/recording_app.hpp"
 
@@ -69,7 +70,7 @@ TEST(ActionBusHandlers, PendingResultWaitsForItsAnswerAndKeepsTheFirst) {
 
 TEST(ActionBusRegistry, RegisteringPrintsAndReplacesEarlierHandlers) {
     test::DiagCapture capture;
-    ActionBus bus(nullptr, nullptr);
+    ActionBus bus(nullptr, nullptr, std::make_shared<platform::fake::FakeClock>());
     EXPECT_EQ(bus.handler_for(ActionType::GroqReasoning), nullptr);
     auto first = std::make_shared<GroqReasoningHandler>(nullptr, nullptr);
     auto second = std::make_shared<GroqReasoningHandler>(nullptr, nullptr);
@@ -86,7 +87,7 @@ TEST(ActionBusRegistry, RegisteringPrintsAndReplacesEarlierHandlers) {
 
 TEST(ActionBusRegistry, PoisonedTableDropsTheHandlerSilently) {
     test::DiagCapture capture;
-    ActionBus bus(nullptr, nullptr);
+    ActionBus bus(nullptr, nullptr, std::make_shared<platform::fake::FakeClock>());
     bus.poison_handlers_for_test();
     bus.register_handler(ActionType::DesktopControl,
                          std::make_shared<DesktopControlHandler>(nullptr, CategoryServices{},

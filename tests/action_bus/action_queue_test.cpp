@@ -21,7 +21,7 @@ class ActionQueueTest : public BusFixture {
 protected:
     // Declared after the capture and the app, so its threads are joined before those go.
     std::unique_ptr<rt::Runtime> runtime = std::make_unique<rt::Runtime>(1, 4);
-    ActionBus bus{db, conversation, seams(app.fakes.clock, runtime.get())};
+    ActionBus bus{db, conversation, app.fakes.clock, seams(runtime.get())};
 
     void TearDown() override { runtime.reset(); }
 };

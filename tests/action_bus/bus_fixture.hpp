@@ -112,12 +112,12 @@ inline const std::string kChromeComplete =
 
 class BusFixture : public ::testing::Test {
 protected:
-    BusSeams seams(std::shared_ptr<platform::Clock> clock, rt::Runtime* runtime = nullptr) {
+    BusSeams seams(rt::Runtime* runtime = nullptr) {
         return BusSeams{[this](const ActionRequest& request) {
                             ++fallback_calls;
                             return ActionResponse::failed("fallback " + request.category);
                         },
-                        std::move(clock), runtime};
+                        runtime};
     }
 
     vh::test::TestStore store;

@@ -193,7 +193,7 @@ TEST_F(CategoryExecutorsTest, AStopRequestedBeforeTheSideEffectCancelsIt) {
 }
 
 TEST_F(CategoryExecutorsTest, TheMemberTwinsOnlyForward) {
-    ActionBus bus(nullptr, nullptr);
+    ActionBus bus(nullptr, nullptr, std::make_shared<platform::fake::FakeClock>());
     fakes.apps->set_kill_result(1);
     EXPECT_EQ(bus.execute_app_action(request("app", "close_app", {{"app_name", "code"}}),
                                      services),

@@ -15,7 +15,7 @@ namespace {
 class CategoryFallbackTest : public BusFixture {
 protected:
     std::unique_ptr<rt::Runtime> runtime = std::make_unique<rt::Runtime>(1, 4);
-    ActionBus bus{db, conversation, seams(app.fakes.clock, runtime.get())};
+    ActionBus bus{db, conversation, app.fakes.clock, seams(runtime.get())};
     platform::fake::FakePlatform fakes = platform::fake::make_fake_platform();
 
     void TearDown() override { runtime.reset(); }

@@ -29,7 +29,7 @@ using Cell = vh::test::Cell;
 
 class DispatchTest : public BusFixture {
 protected:
-    ActionBus bus{db, conversation, seams(app.fakes.clock)};
+    ActionBus bus{db, conversation, app.fakes.clock, seams()};
 };
 
 TEST_F(DispatchTest, OpenChromeLeavesTheWholeTrace) {
@@ -128,7 +128,7 @@ TEST_F(DispatchTest, FailuresAreRetriedWithGrowingPausesAndRecorded) {
         auto case_db = std::make_shared<Guarded<database::Database>>(case_store.open());
         auto case_raw = case_store.raw();
         vh::test::RecordingApp case_app;
-        ActionBus case_bus(case_db, conversation, seams(case_app.fakes.clock));
+        ActionBus case_bus(case_db, conversation, case_app.fakes.clock, seams());
         auto answers = std::make_shared<std::vector<ActionResponse>>(c.answers);
         auto handler = std::make_shared<ScriptedHandler>(
             [answers](const ActionRequest&, shell::AppHandle&) {
@@ -213,7 +213,7 @@ TEST_F(DispatchTest, TheHandlerIsChosenByTypeThenPluginThenCategory) {
     for (const auto& c : cases) {
         vh::test::RecordingApp case_app;
         fallback_calls = 0;
-        ActionBus case_bus(db, conversation, seams(case_app.fakes.clock));
+        ActionBus case_bus(db, conversation, case_app.fakes.clock, seams());
         auto desktop = answering(ActionResponse::failed("desktop failed"));
         auto plugin = answering(ActionResponse::failed("plugin failed"));
         if (c.desktop) case_bus.register_handler(ActionType::DesktopControl, desktop);
@@ -283,7 +283,7 @@ TEST_F(DispatchTest, OnlyPendingHandlersAreTimedOut) {
          "Plugin Action timed out after 2 seconds", "2000.0"},
     };
     for (const auto& c : cases) {
-        ActionBus case_bus(db, conversation, seams(clock));
+        ActionBus case_bus(db, conversation, clock, seams());
         case_bus.register_handler(c.registered_as, c.handler);
         ActionRequest request = chrome_request();
         request.action_id = c.name;
@@ -301,7 +301,7 @@ TEST_F(DispatchTest, OnlyPendingHandlersAreTimedOut) {
 }
 
 TEST_F(DispatchTest, AHugeLimitMeansNoLimitOnTheRealClock) {
-    ActionBus real_bus(db, conversation, seams(std::make_shared<platform::SystemClock>()));
+    ActionBus real_bus(db, conversation, std::make_shared<platform::SystemClock>(), seams());
     auto answer = std::make_shared<PendingResponse>();
     std::promise<void> executed;
     auto handler = std::make_shared<ScriptedHandler>(
@@ -323,7 +323,7 @@ TEST_F(DispatchTest, AHugeLimitMeansNoLimitOnTheRealClock) {
 
 TEST_F(DispatchTest, AnAbandonedJobRunsOnButItsResultGoesNowhere) {
     rt::Runtime pool(1, 2);
-    ActionBus real_bus(db, conversation, seams(std::make_shared<platform::SystemClock>()));
+    ActionBus real_bus(db, conversation, std::make_shared<platform::SystemClock>(), seams());
     auto finished = std::make_shared<std::promise<void>>();
     auto finished_future = finished->get_future();
     auto handler = std::make_shared<ScriptedHandler>(
@@ -399,7 +399,7 @@ private:
 
 TEST_F(DispatchTest, AStopDuringARetryPauseEndsAfterOneCall) {
     auto clock = std::make_shared<PauseWatchingClock>();
-    ActionBus real_bus(db, conversation, seams(clock));
+    ActionBus real_bus(db, conversation, clock, seams());
     std::stop_source stop;
     std::promise<void> first_call;
     auto handler = std::make_shared<ScriptedHandler>(
@@ -453,7 +453,7 @@ namespace vh::action_bus::test {
 namespace {
 
 TEST_F(DispatchTest, TheHistoryKeepsTheLastFiftyTurnsAndCountsThemAll) {
-    ActionBus storeless(nullptr, conversation, seams(app.fakes.clock));
+    ActionBus storeless(nullptr, conversation, app.fakes.clock, seams());
     for (int i = 0; i < 51; ++i) {
         ActionRequest request = chrome_request();
         request.action_id = "step" + std::to_string(i);

@@ -13,6 +13,7 @@
 #include "action_bus/bus_fixture.hpp"
 #include "database/store_fixture.hpp"
 #include "platform/fake/map_env.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/fake_language_model.hpp"
@@ -197,7 +198,7 @@ TEST(GroqHandlerKeys, TheStoredKeyWinsOverTheEnvironmentWhichWinsOverNothing) {
         if (c.env_key) env->set("GROQ_API_KEY", *c.env_key);
         vh::test::RecordingApp app;
         vh::test::DiagCapture capture;
-        GroqReasoningHandler handler(db, intelligence::make_groq_factory(env));
+        GroqReasoningHandler handler(db, intelligence::make_groq_factory(env, std::make_shared<platform::CurlHttpClient>()));
 
         const auto response =
             handler.execute(query_request({{"prompt", "p"}}), app.handle()).wait();
@@ -219,7 +220,7 @@ TEST(GroqHandlerKeys, TheStoredKeyWinsOverTheEnvironmentWhichWinsOverNothing) {
 class GroqThroughTheBusTest : public test::BusFixture {};
 
 TEST_F(GroqThroughTheBusTest, AnAbandonedRequestRunsOnAndIsRecordedOnce) {
-    ActionBus bus(db, conversation, seams(app.fakes.clock));
+    ActionBus bus(db, conversation, app.fakes.clock, seams());
     auto models = std::make_shared<vh::test::FakeLanguageModelFactory>();
     auto release = std::make_shared<std::latch>(1);
     auto ended = std::make_shared<std::promise<void>>();

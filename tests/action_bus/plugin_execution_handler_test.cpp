@@ -78,7 +78,7 @@ TEST_F(PluginHandlerTest, TheFirstRegisteredTakerAnswersUnchanged) {
 }
 
 TEST_F(PluginHandlerTest, TheBusRunsTheBuiltInPlugins) {
-    ActionBus bus(db, conversation, seams(app.fakes.clock));
+    ActionBus bus(db, conversation, app.fakes.clock, seams());
     plugin::BuiltInOptions options;
     options.browser.open_website = [](std::string_view) -> Result<void> {
         return err("opening is off in tests");

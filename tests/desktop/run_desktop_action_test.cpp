@@ -160,13 +160,11 @@ TEST(DesktopRunDesktopAction, AVerbThatSucceedsFailsOrThrowsEndsAtMonitoring) {
         {"move_to", "error: task failed: no pointer"},
         {"Click", "error: Unknown action: Click"},
     };
-    const ipc::CommandEntry& entry = *ipc::find_command("run_desktop_action");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verb);
         IpcTestApp app;
-        const Json args = {{"action", c.verb}, {"args", Json::object()}};
-        const ipc::CommandCall call(entry, args, app.state, std::nullopt, app.handle());
-        const auto outcome = run_desktop_action_with(table, call);
+        const auto outcome =
+            run_desktop_action(table, c.verb, Json::object(), app.handle(), *app.state->presence);
         EXPECT_EQ(outcome ? dump_compact(*outcome) : "error: " + outcome.error(), c.answer);
         EXPECT_EQ(presence_events(app), (std::vector<std::string>{"Working", "Monitoring"}));
         EXPECT_EQ(stored_presence(app), PresenceState::Monitoring);

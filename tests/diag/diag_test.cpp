@@ -44,6 +44,14 @@ TEST(Diag, StreamsAndRouting) {
     EXPECT_EQ(capture.err_lines(), (std::vector<std::string>{"Comp: to err", "Comp: rerouted"}));
 }
 
+TEST(Diag, OutsideTextCannotStartAnotherLine) {
+    test::DiagCapture capture;
+    out("[JS LOG] \r\nFAKE LOG LINE");
+    err("Comp: \x1b[2Jcleared");
+    EXPECT_EQ(capture.out_lines(), std::vector<std::string>{R"([JS LOG] \r\nFAKE LOG LINE)"});
+    EXPECT_EQ(capture.err_lines(), std::vector<std::string>{R"(Comp: \u{1b}[2Jcleared)"});
+}
+
 TEST(Diag, SetSinkReturnsThePrevious) {
     std::vector<std::string> seen;
     Sink previous = set_sink([&](Stream, std::string_view line) { seen.emplace_back(line); });

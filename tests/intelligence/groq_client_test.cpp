@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fake/map_env.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "support/closed_port.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_http_server.hpp"
@@ -27,7 +28,7 @@ constexpr const char* kNotConfigured =
 class GroqClientTest : public ::testing::Test {
 protected:
     GroqClient client(std::optional<std::string> key, std::string model = "m") const {
-        return GroqClient(std::move(key), std::move(model), options(), env);
+        return GroqClient(std::move(key), std::move(model), http, options(), env);
     }
     GroqOptions options() const { return GroqOptions{.api_base = server.base_url()}; }
 
@@ -38,6 +39,7 @@ protected:
     }
 
     test::FakeHttpServer server;
+    std::shared_ptr<platform::HttpClient> http = std::make_shared<platform::CurlHttpClient>();
     platform::fake::MapEnv env;
     test::DiagCapture diag;
 };
@@ -78,7 +80,7 @@ TEST_F(GroqClientTest, MissingKeySendsNothingAndPrintsNothing) {
         SCOPED_TRACE(c.name);
         platform::fake::MapEnv case_env;
         if (c.env_key) case_env.set("GROQ_API_KEY", *c.env_key);
-        const auto answer = GroqClient(c.key, "m", options(), case_env).query("p");
+        const auto answer = GroqClient(c.key, "m", http, options(), case_env).query("p");
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), kNotConfigured);
     }
@@ -114,7 +116,7 @@ TEST_F(GroqClientTest, BadKeyOrBaseFailsBeforeAnyRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
         GroqOptions opts{.api_base = c.base};
-        const auto answer = GroqClient(c.key, "m", opts, env).query("p");
+        const auto answer = GroqClient(c.key, "m", http, opts, env).query("p");
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), c.expected);
     }
@@ -148,7 +150,7 @@ TEST_F(GroqClientTest, BaseAddressCheckReadsTheParsedUrl) {
 
 TEST_F(GroqClientTest, TrailingSlashOfTheBaseIsDropped) {
     server.respond(200, R"({"choices":[{"message":{"content":"ok"}}]})");
-    const auto answer = GroqClient("sk", "m", GroqOptions{.api_base = server.base_url() + "/"},
+    const auto answer = GroqClient("sk", "m", http, GroqOptions{.api_base = server.base_url() + "/"},
                                    env)
                             .query("p");
 
@@ -221,11 +223,20 @@ TEST_F(GroqClientTest, ExcerptStopsBeforeACharacterCrossingByte500) {
 
 TEST_F(GroqClientTest, NoServiceGivesCurlFailedWithLibcurlText) {
     const std::string base = "http://127.0.0.1:" + std::to_string(test::closed_local_port());
-    const auto answer = GroqClient("sk", "m", GroqOptions{.api_base = base}, env).query("p");
+    const auto answer = GroqClient("sk", "m", http, GroqOptions{.api_base = base}, env).query("p");
 
     ASSERT_FALSE(answer);
     EXPECT_THAT(answer.error(), StartsWith("curl failed: "));
     EXPECT_GT(answer.error().size(), std::string("curl failed: ").size());
+}
+
+TEST_F(GroqClientTest, WithoutAnHttpClientNothingIsSentAndTheAnswerSaysWhy) {
+    server.respond(200, R"({"choices":[{"message":{"content":"ok"}}]})");
+    const auto answer = GroqClient("sk", "m", nullptr, options(), env).query("p");
+
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), kNoHttpClient);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(GroqClientTest, SlowServiceGivesTheTimeLimitText) {
@@ -233,7 +244,7 @@ TEST_F(GroqClientTest, SlowServiceGivesTheTimeLimitText) {
     GroqOptions opts = options();
     opts.total_timeout = 1s;
 
-    const auto answer = GroqClient("sk", "m", opts, env).query("p");
+    const auto answer = GroqClient("sk", "m", http, opts, env).query("p");
 
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(),

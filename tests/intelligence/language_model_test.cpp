@@ -7,6 +7,7 @@
 
 #include "database/store_fixture.hpp"
 #include "platform/fake/map_env.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_http_server.hpp"
 
@@ -88,7 +89,7 @@ TEST(GroqFactory, BuildsClientsFromTheSettingsAndTheEnvironment) {
     server.respond(200, R"({"choices":[{"message":{"content":"ok"}}]})");
     auto env = std::make_shared<platform::fake::MapEnv>();
     env->set("GROQ_API_KEY", "envkey");
-    const auto factory = make_groq_factory(env);
+    const auto factory = make_groq_factory(env, std::make_shared<platform::CurlHttpClient>());
 
     const auto stored = factory->create({"sk-1", "m1", server.base_url()})->query("p");
     const auto from_env = factory->create({std::nullopt, "m2", server.base_url()})->query("p");

@@ -55,7 +55,7 @@ protected:
     }
 
     std::shared_ptr<action_bus::ActionBus> bus =
-        std::make_shared<action_bus::ActionBus>(db, conversation, seams(app.fakes.clock));
+        std::make_shared<action_bus::ActionBus>(db, conversation, app.fakes.clock, seams());
     std::optional<action_bus::ActionRequest> resolved;
     std::shared_ptr<FakeResolver> resolver = std::make_shared<FakeResolver>(
         [this](const conversation_context::ResolvedCommand&) { return resolved; });

@@ -1,6 +1,7 @@
 // The headless shell driven in-process: the run order, the line protocol, the driver's own
 // errors and the ways a run ends.
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ const std::vector<RunEvent> kFullRun = {RunEvent::Ready, RunEvent::ExitRequested
 //   echo        resolves with its arguments
 //   announce    emits two events, then rejects
 //   later       answers from another thread after the handler has returned
+//   slow        answers "slow" from another thread 200 ms later
 //   silent      takes the call and drops the responder
 //   boom        throws
 //   where       resolves with the calling window's label
@@ -42,6 +44,11 @@ bool test_handler(InvokeCall call, AppHandle& app) {
         call.responder.reject("announced");
     } else if (call.command == "later") {
         std::thread([responder = call.responder] { responder.resolve("late"); }).detach();
+    } else if (call.command == "slow") {
+        std::thread([responder = call.responder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            responder.resolve("slow");
+        }).detach();
     } else if (call.command == "silent") {
     } else if (call.command == "boom") {
         throw std::runtime_error("boom");
@@ -207,6 +214,44 @@ TEST(ShellHeadlessRun, EndOfInputSignalsAndFailedWritesEndTheRunOnce) {
         for (const auto& seen : events) EXPECT_EQ(seen.thread, session.loop_thread());
         session.close_input();
     }
+}
+
+TEST(ShellHeadlessRun, AtTheEndOfInputEveryCallReadIsAnsweredAndTheWorkFinishedFirst) {
+    HeadlessSession session;
+    session.builder.invoke_handler(test_handler);
+    session.start();
+    session.set_work_done(false);
+    session.send(R"({"id":1,"cmd":"slow"})");
+    session.send(R"({"id":2,"cmd":"silent"})");
+    session.send(R"({"id":3,"cmd":"echo"})");
+    session.close_input();
+
+    const auto lines = session.output.wait_for(3);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[2], R"({"id":1,"ok":true,"value":"slow"})");
+    // Everything is answered, but the started work still runs: the run goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(kinds(session.events()), std::vector<RunEvent>{RunEvent::Ready});
+
+    session.set_work_done(true);
+    EXPECT_EQ(session.join(), 0);
+    const auto events = session.events();
+    ASSERT_EQ(kinds(events), kFullRun);
+    EXPECT_EQ(events[1].lines_before, 3U);
+}
+
+TEST(ShellHeadlessRun, ASignalEndsTheRunWithoutWaitingForAnswers) {
+    HeadlessSession session;
+    session.builder.invoke_handler(test_handler);
+    session.start();
+    session.set_work_done(false);
+    session.send(R"({"id":1,"cmd":"echo"})");
+    ASSERT_EQ(session.output.wait_for(1).size(), 1U);
+    session.send(R"({"id":2,"cmd":"slow"})");
+    session.close_input();
+    std::raise(SIGTERM);
+    EXPECT_EQ(session.join(), 0);
+    EXPECT_EQ(kinds(session.events()), kFullRun);
 }
 
 TEST(ShellHeadlessRun, RequestExitCarriesItsCode) {

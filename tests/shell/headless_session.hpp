@@ -3,6 +3,7 @@
 // lines are collected, run events are recorded with the output line count at the time, and
 // the application runs on its own thread (the loop thread) until the test ends it.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -110,6 +111,7 @@ class HeadlessSession {
     // Declared first: the builder below is made from them.
     std::optional<std::optional<MonitorInfo>> monitor_;
     std::shared_ptr<FeedStream> input_ = std::make_shared<FeedStream>();
+    std::shared_ptr<std::atomic<bool>> work_done_ = std::make_shared<std::atomic<bool>>(true);
 
 public:
     OutputLines output;
@@ -151,6 +153,8 @@ public:
     }
 
     void send(const std::string& line) { input_->feed.push(line); }
+    // What the backend hears when it asks whether the started work has finished (true at first).
+    void set_work_done(bool done) { work_done_->store(done); }
     void close_input() { input_->feed.close(); }
 
     // Waits for the run to end and returns its exit code.
@@ -176,6 +180,8 @@ private:
         options.input = input_;
         options.output = output.sink();
         options.monitor = monitor_;
+        options.record_emits = true;
+        options.work_done = [done = work_done_] { return done->load(); };
         return options;
     }
 

@@ -1,5 +1,7 @@
 #include "shell/headless/protocol.hpp"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace vh::shell::headless {
@@ -69,6 +71,48 @@ TEST(ShellProtocol, NamesWhyALineIsUnusable) {
             EXPECT_EQ(invalid->reason, reason) << c.line;
         }
     }
+}
+
+// A request whose "args" hold `levels` nested arrays (levels 0: an empty object).
+std::string nested_request(std::size_t levels) {
+    return R"({"id":1,"cmd":"x","args":{"k":)" + std::string(levels, '[') +
+           std::string(levels, ']') + "}}";
+}
+
+TEST(ShellProtocol, RefusesNestingPastTheBoundWithoutWalkingIt) {
+    // The request object and "args" are two levels, so 510 arrays reach the bound exactly.
+    const auto deepest = parse_request(nested_request(kMaxRequestDepth - 2));
+    EXPECT_TRUE(std::holds_alternative<CommandRequest>(deepest));
+    const std::string too_deep = "nested deeper than 512 levels";
+    for (const std::size_t levels : {kMaxRequestDepth - 1, std::size_t{200'000}}) {
+        const auto request = parse_request(nested_request(levels));
+        const auto* invalid = std::get_if<InvalidRequest>(&request);
+        ASSERT_NE(invalid, nullptr) << levels;
+        EXPECT_EQ(invalid->reason, too_deep) << levels;
+    }
+    // Objects count as arrays do, and an unclosed line fails on depth before its end.
+    const auto objects = parse_request(std::string(100'000, '{'));
+    ASSERT_TRUE(std::holds_alternative<InvalidRequest>(objects));
+    EXPECT_EQ(std::get<InvalidRequest>(objects).reason.find("not JSON"), std::string::npos);
+}
+
+TEST(ShellProtocol, RefusesALineOverFourMebibytesUnread) {
+    const std::string head = R"({"id":1,"cmd":"x","args":{"t":")";
+    const std::string tail = R"("}})";
+    std::string largest = head + std::string(kMaxRequestBytes - head.size() - tail.size(), 'a');
+    largest += tail;
+    ASSERT_EQ(largest.size(), kMaxRequestBytes);
+    const auto taken = parse_request(largest);
+    ASSERT_TRUE(std::holds_alternative<CommandRequest>(taken));
+    EXPECT_EQ(std::get<CommandRequest>(taken).args["t"].get<std::string>().size(),
+              kMaxRequestBytes - head.size() - tail.size());
+
+    // One byte more is refused, even though it would read as a request.
+    const auto refused = parse_request(largest.substr(0, head.size()) + "a" +
+                                       largest.substr(head.size()));
+    const auto* invalid = std::get_if<InvalidRequest>(&refused);
+    ASSERT_NE(invalid, nullptr);
+    EXPECT_EQ(invalid->reason, "the line is longer than 4194304 bytes (4 MiB)");
 }
 
 TEST(ShellProtocol, WritesCompactAnswerAndEventLines) {

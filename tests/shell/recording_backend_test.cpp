@@ -1,5 +1,11 @@
 #include "shell/headless/recording_backend.hpp"
 
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.hpp"
@@ -27,6 +33,26 @@ TEST(ShellRecordingBackend, RecordsEmitsWithoutRunningAndEndsAtOnceWhenRun) {
     EXPECT_EQ((*app)->run([&](AppHandle&, RunEvent event) { events.push_back(event); }), 0);
     EXPECT_EQ(events,
               (std::vector<RunEvent>{RunEvent::Ready, RunEvent::ExitRequested, RunEvent::Exit}));
+}
+
+TEST(ShellRecordingBackend, TheDriverKeepsNoRecordUnlessAsked) {
+    const auto fakes = platform::fake::make_fake_platform();
+    std::vector<std::string> written;
+    HeadlessOptions options;
+    options.input = std::make_shared<std::istringstream>();
+    options.output = [&](std::string_view line) {
+        written.emplace_back(line);
+        return true;
+    };
+    auto app = Builder(fakes.platform(), headless_backend(options)).build(*build_context());
+    ASSERT_TRUE(app) << app.error();
+    AppHandle handle = (*app)->handle();
+    for (int i = 0; i < 100; ++i) handle.emit("tick", OrderedJson{{"i", i}});
+    EXPECT_TRUE(recorded_emits(handle).empty());
+    EXPECT_EQ((*app)->run({}), 0);
+    // Nothing is kept, yet every event was written.
+    ASSERT_EQ(written.size(), 100U);
+    EXPECT_EQ(written.back(), R"({"event":"tick","payload":{"i":99}})");
 }
 
 }  // namespace

@@ -125,6 +125,11 @@ TEST(HeadlessEndToEnd, AnUnusableDataFolderFailsBeforeAnythingElse) {
     const DriverEnd end = driver.wait();
     EXPECT_EQ(end.exit_code, 101);
     EXPECT_TRUE(end.err.starts_with("Failed to initialize SQLite database: ")) << end.err;
+    // The line names the file, and so the folder that could not be used.
+    EXPECT_NE(end.err.find("(database file \"" + home.local() +
+                           "/vorn_halvex_os/vorn_halvex_os.db\")\n"),
+              std::string::npos)
+        << end.err;
     EXPECT_EQ(end.err.find("ActionBus:"), std::string::npos) << end.err;
     EXPECT_TRUE(end.out.empty());
 }

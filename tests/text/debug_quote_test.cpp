@@ -37,6 +37,28 @@ TEST(TextDebugQuote, EscapesQuotesControlsAndInvisibles) {
     }
 }
 
+TEST(TextEscapeControls, EscapesOnlyWhatCouldBreakOrRestyleALine) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain \"quoted\" back\\slash é 😀", "plain \"quoted\" back\\slash é 😀"},
+        {"\r\nFAKE LOG LINE", R"(\r\nFAKE LOG LINE)"},
+        {"a\tb\0c"s, R"(a\tb\0c)"},
+        {"\x1b[31mred\x7f", R"(\u{1b}[31mred\u{7f})"},
+        {"\u0085next\u009b", R"(\u{85}next\u{9b})"},       // C1 controls
+        {"\u2028\u2029", R"(\u{2028}\u{2029})"},          // line and paragraph separators
+        {"\u00a0\u200b", "\u00a0\u200b"},                  // invisible but harmless: kept
+        {"\xff\xc2\n", "\xff\xc2\\n"},                     // not UTF-8: bytes kept
+        {"\xe2\x80", "\xe2\x80"},                          // a cut-off sequence at the end
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escape_controls(c.input), c.expected) << debug_quote(c.input);
+    }
+}
+
 TEST(TextDebugQuote, ListForm) {
     struct Case {
         std::vector<std::string> items;

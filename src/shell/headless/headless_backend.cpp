@@ -1,5 +1,6 @@
 #include "shell/headless/headless_backend.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <system_error>
@@ -12,19 +13,23 @@
 #include "diag/diag.hpp"
 #include "rt/catch_all.hpp"
 #include "rt/threads.hpp"
+#include "shell/headless/line_reader.hpp"
 #include "shell/headless/monitor_value.hpp"
 #include "shell/headless/protocol.hpp"
 
 namespace vh::shell::headless {
 
-HeadlessBackend::HeadlessBackend(std::shared_ptr<std::istream> input, LineSink output,
-                                 std::optional<MonitorInfo> monitor)
-    : input_(std::move(input)),
+HeadlessBackend::HeadlessBackend(HeadlessOptions options)
+    : input_(std::move(options.input)),
+      record_emits_(options.record_emits),
+      work_done_(std::move(options.work_done)),
       gate_(std::make_shared<LoopGate>()),
       loop_thread_(std::this_thread::get_id()),
-      model_(monitor) {
-    // A failed write ends the run as the end of input does. The task runs only while the
-    // loop does, so the backend is still alive when it runs.
+      model_(options.monitor.value_or(std::nullopt)) {
+    LineSink output = options.output ? std::move(options.output)
+                                     : LineSink([](std::string_view) { return true; });
+    // A failed write ends the run at once. The task runs only while the loop does, so the
+    // backend is still alive when it runs.
     writer_ = std::make_shared<LineWriter>(std::move(output), [gate = gate_, this] {
         gate->post([this] { begin_exit(0); });
     });
@@ -46,7 +51,7 @@ bool HeadlessBackend::post(std::function<void()> task) { return gate_->post(std:
 void HeadlessBackend::emit(const std::string& name, const OrderedJson& payload) {
     // Recorded and queued under one lock, so the record's order is the output's order.
     std::lock_guard lock(emits_mutex_);
-    emits_.push_back({name, payload});
+    if (record_emits_) emits_.push_back({name, payload});
     writer_->push(event_line(name, payload));
 }
 
@@ -193,6 +198,7 @@ Result<int> HeadlessBackend::run(BackendHost& host) {
     }
     // Whatever is still queued is dropped: waiting callers hear that the loop has ended.
     gate_->end();
+    work_check_.reset();
     work_.reset();
     io.restart();
     io.poll();
@@ -206,10 +212,11 @@ void HeadlessBackend::start_reader() {
     auto input = input_ ? input_ : std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {});
     auto body = [gate = gate_, input, this] {
         std::string line;
-        while (std::getline(*input, line)) {
-            if (!gate->post([this, line] { handle_line(line); })) return;
+        // One byte more than a request may have, so parse_request sees an overlong line as such.
+        while (read_capped_line(*input, line, kMaxRequestBytes + 1)) {
+            if (!gate->post([this, line = std::move(line)] { handle_line(line); })) return;
         }
-        gate->post([this] { begin_exit(0); });
+        gate->post([this] { input_ended(); });
     };
     auto started = rt::start_thread("vh-stdin", std::move(body));
     if (!started) {
@@ -238,13 +245,45 @@ void HeadlessBackend::handle_line(const std::string& line) {
             writer_->push(answer_line(command->id, err(no_window_text(command->window))));
             return;
         }
-        Responder responder(command->command,
-                            [writer = writer_, id = command->id](Result<OrderedJson> outcome) {
-                                writer->push(answer_line(id, outcome));
-                            });
-        host_->deliver(InvokeCall{command->command, command->args, command->window,
-                                  std::move(responder)});
+        deliver(*command);
     }
+}
+
+void HeadlessBackend::deliver(const CommandRequest& command) {
+    ++unanswered_;
+    // The answer may come from any thread, after the run has ended too: the count is kept on
+    // the loop, and a task the gate refuses is never run.
+    Responder responder(command.command, [writer = writer_, gate = gate_, id = command.id,
+                                          this](Result<OrderedJson> outcome) {
+        writer->push(answer_line(id, outcome));
+        gate->post([this] { answered(); });
+    });
+    host_->deliver(InvokeCall{command.command, command.args, command.window,
+                              std::move(responder)});
+}
+
+void HeadlessBackend::answered() {
+    if (unanswered_ > 0) --unanswered_;
+    end_when_done();
+}
+
+void HeadlessBackend::input_ended() {
+    input_ended_ = true;
+    end_when_done();
+}
+
+void HeadlessBackend::end_when_done() {
+    if (!input_ended_ || unanswered_ > 0 || exiting_) return;
+    if (!work_done_ || work_done_()) {
+        begin_exit(0);
+        return;
+    }
+    constexpr auto kWorkCheckPause = std::chrono::milliseconds(10);
+    if (!work_check_) work_check_.emplace(gate_->io());
+    work_check_->expires_after(kWorkCheckPause);
+    work_check_->async_wait([this](const std::error_code& error) {
+        if (!error) end_when_done();
+    });
 }
 
 void HeadlessBackend::begin_exit(int code) {
@@ -294,9 +333,10 @@ BackendFactory headless_backend(HeadlessOptions options) {
             if (!from_env) return err(from_env.error());
             monitor = *from_env;
         }
-        LineSink output = options.output ? options.output : stdout_line_sink();
-        return std::shared_ptr<Backend>(
-            std::make_shared<HeadlessBackend>(options.input, std::move(output), monitor));
+        HeadlessOptions completed = options;
+        if (!completed.output) completed.output = stdout_line_sink();
+        completed.monitor = monitor;
+        return std::shared_ptr<Backend>(std::make_shared<HeadlessBackend>(std::move(completed)));
     };
 }
 

@@ -5,12 +5,16 @@
 //
 // The event loop is an asio::io_context run on the thread that calls run(). A reader thread
 // posts each input line to it once Ready has been sent; an asio::signal_set catches SIGTERM
-// and SIGINT. End of input, a signal, a failed write, request_exit() or closing the last
-// window ends the run through ExitRequested and Exit, once. One writer thread writes every
-// output line in queue order. Every emit is also recorded (name and payload, in order) for
-// tests.
+// and SIGINT. A signal, a failed write, request_exit() or closing the last window ends the run
+// at once through ExitRequested and Exit. At the end of input the reader stops, and the run
+// ends the same way once every call already read has been answered (and, when the options ask,
+// the work the program started has finished). One writer thread writes every output line in
+// queue order. Tests that read what was emitted ask for the record (record_emits); the running
+// program keeps none.
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include <asio/executor_work_guard.hpp>
+#include <asio/steady_timer.hpp>
 
 #include "shell/app_handle.hpp"
 #include "shell/backend.hpp"
@@ -30,6 +35,8 @@
 
 namespace vh::shell::headless {
 
+struct CommandRequest;  // protocol.hpp
+
 struct HeadlessOptions {
     // Null: standard input.
     std::shared_ptr<std::istream> input;
@@ -38,6 +45,12 @@ struct HeadlessOptions {
     // Unset: the monitor of VH_HEADLESS_MONITOR (platform environment), else 1920x1080@1.
     // Set: exactly this monitor, or none at all.
     std::optional<std::optional<MonitorInfo>> monitor;
+    // Keep every emit (name and payload, in order) for emitted() and recorded_emits().
+    bool record_emits = false;
+    // Asked at the end of input once every call has been answered: true when the work the
+    // program started meanwhile has finished. The run ends when it says so (asked again every
+    // few milliseconds); unset, the run ends with the last answer.
+    std::function<bool()> work_done;
 };
 
 struct EmittedEvent {
@@ -47,8 +60,9 @@ struct EmittedEvent {
 
 class HeadlessBackend final : public Backend {
 public:
-    HeadlessBackend(std::shared_ptr<std::istream> input, LineSink output,
-                    std::optional<MonitorInfo> monitor);
+    // Takes the options as headless_backend() completes them: output set (empty writes
+    // nothing anywhere), and the monitor exactly as given (unset: none).
+    explicit HeadlessBackend(HeadlessOptions options);
     ~HeadlessBackend() override;
 
     bool is_loop_thread() const override;
@@ -74,7 +88,7 @@ public:
 
     Result<int> run(BackendHost& host) override;
 
-    // Every emit so far, in order.
+    // Every emit so far, in order; empty unless the options asked for the record.
     std::vector<EmittedEvent> emitted() const;
     // The thread the last window operation ran on.
     std::optional<std::thread::id> last_window_call_thread() const;
@@ -99,9 +113,17 @@ private:
 
     void start_reader();
     void handle_line(const std::string& line);
+    // A call delivered to the host; its answer runs answered() on the loop.
+    void deliver(const CommandRequest& command);
+    void answered();
+    void input_ended();
+    // Ends the run at the end of input once nothing is left to answer or finish.
+    void end_when_done();
     void begin_exit(int code);
 
     std::shared_ptr<std::istream> input_;
+    bool record_emits_;
+    std::function<bool()> work_done_;
     std::shared_ptr<LoopGate> gate_;
     std::atomic<std::thread::id> loop_thread_;
 
@@ -120,6 +142,9 @@ private:
     BackendHost* host_ = nullptr;
     bool exiting_ = false;
     int exit_code_ = 0;
+    std::size_t unanswered_ = 0;
+    bool input_ended_ = false;
+    std::optional<asio::steady_timer> work_check_;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
 };
 
@@ -128,7 +153,8 @@ BackendFactory headless_backend(HeadlessOptions options = {});
 // The headless backend behind an application, or null for any other backend.
 std::shared_ptr<HeadlessBackend> headless_backend_of(const AppHandle& app);
 
-// Every event the application has emitted, in order; empty for any other backend.
+// Every event the application has emitted, in order; empty for any other backend and for a
+// headless one that keeps no record.
 std::vector<EmittedEvent> recorded_emits(const AppHandle& app);
 
 }  // namespace vh::shell::headless

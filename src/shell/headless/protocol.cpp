@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+
+#include "core/json_bounded.hpp"
 
 namespace vh::shell::headless {
 
@@ -58,9 +61,16 @@ Request parse_object(const Json& object) {
 }  // namespace
 
 Request parse_request(std::string_view line) {
+    if (line.size() > kMaxRequestBytes) {
+        return InvalidRequest{"the line is longer than " + std::to_string(kMaxRequestBytes) +
+                              " bytes (4 MiB)"};
+    }
     if (is_blank(line)) return BlankLine{};
-    auto parsed = parse_json(line);
-    if (!parsed) return InvalidRequest{"not JSON: " + parsed.error()};
+    auto parsed = parse_json_bounded(line, kMaxRequestDepth);
+    if (!parsed) {
+        if (parsed.error().starts_with(kNestedTooDeep)) return InvalidRequest{parsed.error()};
+        return InvalidRequest{"not JSON: " + parsed.error()};
+    }
     return parse_object(*parsed);
 }
 

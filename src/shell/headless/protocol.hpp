@@ -8,8 +8,10 @@
 // Out, one compact JSON object per line:
 //   {"id":n,"ok":true,"value":<value or null>}    {"id":n,"ok":false,"error":"<text>"}
 //   {"event":"<name>","payload":<JSON>}
-// A line that cannot be used is answered with "id" null and "invalid request: <reason>".
+// A line that cannot be used is answered with "id" null and "invalid request: <reason>": so is
+// a line longer than kMaxRequestBytes (refused unread) or nested deeper than kMaxRequestDepth.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +20,11 @@
 #include "core/result.hpp"
 
 namespace vh::shell::headless {
+
+// 4 MiB: far above any page's call, small enough that a runaway writer costs little.
+inline constexpr std::size_t kMaxRequestBytes = 4 * 1024 * 1024;
+// Arrays and objects inside one request line; a copy of the arguments recurses once per level.
+inline constexpr std::size_t kMaxRequestDepth = 512;
 
 struct CommandRequest {
     OrderedJson id;
@@ -39,6 +46,7 @@ struct BlankLine {};
 
 using Request = std::variant<BlankLine, CommandRequest, ShellRequest, InvalidRequest>;
 
+// A line of more than kMaxRequestBytes bytes is refused without being read as JSON.
 Request parse_request(std::string_view line);
 
 std::string answer_line(const OrderedJson& id, const Result<OrderedJson>& outcome);

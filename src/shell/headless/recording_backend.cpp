@@ -13,6 +13,7 @@ BackendFactory recording_backend() {
     options.input = std::make_shared<std::istringstream>();
     options.output = [](std::string_view) { return true; };
     options.monitor = default_monitor();
+    options.record_emits = true;
     return headless_backend(std::move(options));
 }
 
