@@ -73,6 +73,8 @@ protected:
 
 TEST_F(SettingsEndToEnd, AKeyKeptInClearIsSealedBySavingWhatTheFormLoaded) {
     HeadlessDriver driver(options());
+    // Its store is open once it answers.
+    ASSERT_EQ(call(driver, 0, "load_settings", Json::object()).value("ok", false), true);
     set_rows({{"groq_api_key", "gsk_kept_in_clear"}, {"groq_api_base", server.base_url()}});
 
     const Json loaded = call(driver, 1, "load_settings", Json::object());
