@@ -85,9 +85,8 @@ TEST_F(CancelledDispatchTest, AStopAnywhereLeavesNoRecordNoClosingEventAndNoLate
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoppedLaunch t;
-        ActionBus bus(db, conversation,
-                      BusSeams{make_legacy_fallback(make_category_services(t.app.fakes.platform())),
-                               t.app.fakes.clock});
+        ActionBus bus(db, conversation, t.app.fakes.clock,
+                      BusSeams{make_legacy_fallback(make_category_services(t.app.fakes.platform()))});
         c.arrange(t);
         ActionRequest request{
             ActionType::DesktopControl, "app", "launch_app", {{"app_name", "spotify"}}, {}, {}};

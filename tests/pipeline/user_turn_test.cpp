@@ -42,7 +42,7 @@ TEST_F(UserTurnTest, ATurnTheStoreRefusesIsReportedAndTheCommandStillRuns) {
     raw.exec(
         "CREATE TRIGGER refuse_user BEFORE INSERT ON conversations WHEN NEW.sender = 'User' "
         "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
-    test::DiagCapture capture;
+    test::DiagCapture turn_lines;
     EXPECT_EQ(process_intent("open notepad", *shared, managed->handle()),
               "Successfully launched notepad");
 
@@ -50,12 +50,12 @@ TEST_F(UserTurnTest, ATurnTheStoreRefusesIsReportedAndTheCommandStillRuns) {
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_TRUE(errors[0].starts_with(kNotSaved)) << errors[0];
     EXPECT_NE(errors[0].find("the disk is full"), std::string::npos) << errors[0];
-    const auto err = capture.err_lines();
+    const auto err = turn_lines.err_lines();
     EXPECT_EQ(std::count(err.begin(), err.end(), "Pipeline: " + errors[0]), 1) << errors[0];
 }
 
 TEST_F(UserTurnTest, APoisonedStoreIsReportedAndASavedTurnSaysNothing) {
-    test::DiagCapture capture;
+    test::DiagCapture turn_lines;
     save_user_turn(managed->handle(), *shared, "first");
     EXPECT_TRUE(logged_errors().empty());
     EXPECT_EQ(raw.rows("SELECT message FROM conversations WHERE sender = 'User'"),
@@ -65,7 +65,7 @@ TEST_F(UserTurnTest, APoisonedStoreIsReportedAndASavedTurnSaysNothing) {
     save_user_turn(managed->handle(), *shared, "second");
     EXPECT_EQ(logged_errors(),
               std::vector<std::string>{std::string(kNotSaved) + kPoisonedLockText});
-    EXPECT_EQ(capture.err_lines(),
+    EXPECT_EQ(turn_lines.err_lines(),
               std::vector<std::string>{std::string("Pipeline: ") + kNotSaved + kPoisonedLockText});
 }
 
