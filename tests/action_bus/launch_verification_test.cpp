@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <stop_token>
@@ -212,8 +213,14 @@ TEST_F(LaunchVerificationTest, StartsChecksPausesAndRecoversAsEachRowNeeds) {
         EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::Check).size(),
                   static_cast<std::size_t>(c.checks))
             << c.name;
-        // Only the check after a browser recovery looks for a process by name.
-        EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::IsRunning).empty(), c.kills.empty())
+        // Only the check after a browser recovery that restarted the browser looks for a
+        // process by name; a recovery whose restart failed checks nothing.
+        const bool recovery_failed =
+            std::any_of(c.bus_lines.begin(), c.bus_lines.end(), [](const std::string& line) {
+                return line.starts_with("ActionBus launch_app: Recovery failed: ");
+            });
+        const bool recovered = !c.kills.empty() && !recovery_failed;
+        EXPECT_EQ(fakes_here.apps->calls_of(AppsCall::Kind::IsRunning).empty(), !recovered)
             << c.name;
         if (c.name.starts_with("javascript:")) {
             EXPECT_TRUE(fakes_here.launcher->calls().empty());

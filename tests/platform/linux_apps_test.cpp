@@ -2,6 +2,7 @@
 
 #include "platform/linux/linux_apps.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,8 +74,13 @@ TEST(ProgramTable, ImageNamesAreTheRowsProcessNamesOrElseTheImageItself) {
     EXPECT_EQ(image_process_names(table, "chrome.exe"),
               (std::vector<std::string>{"chrome", "chromium", "chromium-browser"}));
     EXPECT_EQ(image_process_names(table, "notepad.exe").size(), 6u);
-    // The terminal rows list no process names: the name itself counts.
-    EXPECT_EQ(image_process_names(table, "cmd.exe"), std::vector<std::string>{"cmd.exe"});
+    // The terminal rows list the names terminals run as: "cmd" starts a terminal and looks for
+    // that, never for a process called "cmd".
+    const auto terminal = image_process_names(table, "cmd.exe");
+    EXPECT_THAT(terminal, testing::IsSupersetOf({"xterm", "gnome-terminal-server", "konsole"}));
+    EXPECT_THAT(terminal, testing::Not(testing::Contains("cmd.exe")));
+    EXPECT_THAT(terminal, testing::Not(testing::Contains("cmd")));
+    EXPECT_EQ(image_process_names(table, "powershell.exe"), terminal);
     EXPECT_EQ(image_process_names(table, "Spotify.exe"), std::vector<std::string>{"spotify"});
     EXPECT_EQ(image_process_names(table, "myapp.EXE"), std::vector<std::string>{"myapp.EXE"});
 }
@@ -95,15 +101,28 @@ struct ResolverFixture {
             std::filesystem::permissions(path, std::filesystem::perms::owner_all);
             runner->add_rule(path.string(), {});
         }
-        data.write("applications/vh-calc.desktop",
+        data.write("applications/vh-abacus.desktop",
                    "[Desktop Entry]\nType=Application\nName=Pocket Calculator\n"
-                   "Exec=vhcalc --new-window %U\nKeywords=maths;sums;\n");
+                   "TryExec=vhcalc\nExec=vhcalc --new-window %U\nKeywords=maths;sums;\n");
         data.write("applications/org.example/Notes.desktop",
                    "[Desktop Entry]\nType=Application\nName=Jotter\n"
                    "Exec=vhnotes --title \"My 100%% Notes\" --file=%f %F\n");
         data.write("applications/hidden.desktop",
                    "[Desktop Entry]\nType=Application\nName=Secret Tool\nHidden=true\n"
                    "Exec=vhhidden\n");
+        // Entries the desktop does not offer as applications, all running an installed
+        // program: "vhtool" must still resolve by PATH, not through one of them.
+        data.write("applications/vh-helper.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Background Helper\nNoDisplay=true\n"
+                   "Exec=vhtool --helper\n");
+        data.write("applications/vh-maybe.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Maybe Editor\nTryExec=vhmissing\n"
+                   "Exec=vhtool --edit\n");
+        data.write("applications/vh-site.desktop",
+                   "[Desktop Entry]\nType=Link\nName=Project Site\nURL=https://example.org\n"
+                   "Exec=vhtool --site\n");
+        data.write("applications/vh-ghost.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Ghost Writer\nExec=vhghost\n");
         env->set("PATH", bin.path().string());
         env->set("XDG_DATA_DIRS", data.path().string());
         env->set("XDG_DATA_HOME", home_data.path().string());
@@ -137,6 +156,10 @@ TEST(LinuxApps, ResolvesByTableThenDesktopEntriesThenPathAndStartsTheArgvWithout
         {"xterm", ResolvedBy::Path, {f.exe("xterm")}},
         {"calc", std::nullopt, {}},         // a part of a word is no word
         {"secret tool", std::nullopt, {}},  // hidden entries do not count
+        {"background helper", std::nullopt, {}},  // nor NoDisplay ones
+        {"maybe editor", std::nullopt, {}},       // nor one whose TryExec is not installed
+        {"project site", std::nullopt, {}},       // nor a link
+        {"ghost writer", std::nullopt, {}},       // nor one whose program is not installed
         {"--help", std::nullopt, {}},
         {"../vhtool", std::nullopt, {}},
         {"zzapp", std::nullopt, {}},
@@ -166,7 +189,7 @@ TEST(LinuxApps, ResolvesByTableThenDesktopEntriesThenPathAndStartsTheArgvWithout
 
 TEST(LinuxApps, AnEntryOfTheUsersDataFolderHidesTheSystemOneOfTheSameId) {
     ResolverFixture f;
-    f.home_data.write("applications/vh-calc.desktop",
+    f.home_data.write("applications/vh-abacus.desktop",
                       "[Desktop Entry]\nType=Application\nName=Pocket Calculator\n"
                       "Exec=vhtool --calc\n");
     const auto resolved = resolve_program("calculator", default_program_table(), *f.env);

@@ -1,6 +1,6 @@
 #include "platform/linux/desktop_entries.hpp"
 
-#include <gio/gdesktopappinfo.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/linux/child_environment.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::platform::linux_impl {
@@ -15,15 +16,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+constexpr const char* kGroup = G_KEY_FILE_DESKTOP_GROUP;
+
+struct KeyFileFree {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
 };
-using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, GObjectUnref>;
+using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileFree>;
 
 struct GFreeDeleter {
     void operator()(gpointer memory) const { g_free(memory); }
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
+
+struct StrvFree {
+    void operator()(gchar** list) const { g_strfreev(list); }
+};
+using StrvPtr = std::unique_ptr<gchar*, StrvFree>;
 
 // The data folders of one XDG variable, split at ":"; relative entries are ignored, as the
 // base-directory rules say.
@@ -56,26 +64,58 @@ std::string without_field_codes(std::string_view argument) {
     return kept;
 }
 
-std::optional<DesktopEntry> load_entry(const fs::path& file, std::string id) {
-    const AppInfoPtr info(g_desktop_app_info_new_from_filename(file.c_str()));
-    if (!info || g_desktop_app_info_get_is_hidden(info.get())) return std::nullopt;
-    const GCharPtr exec(g_desktop_app_info_get_string(info.get(), "Exec"));
+// A string key of the entry's group, unlocalised; absent when missing or not UTF-8.
+std::optional<std::string> string_key(GKeyFile* file, const char* key) {
+    const GCharPtr value(g_key_file_get_string(file, kGroup, key, nullptr));
+    if (!value) return std::nullopt;
+    return std::string(value.get());
+}
+
+// A missing or malformed boolean counts as false, as the desktop-entry rules say.
+bool boolean_key(GKeyFile* file, const char* key) {
+    return g_key_file_get_boolean(file, kGroup, key, nullptr) != FALSE;
+}
+
+// Whether the program is installed for this environment: a bare name on the environment's own
+// PATH (not the assistant's, which may differ), a path as an executable file.
+bool is_installed(const std::string& program, const Env& env) {
+    if (program.find('/') == std::string::npos) {
+        return find_program(program, env.get("PATH")).error == 0;
+    }
+    return g_file_test(program.c_str(), G_FILE_TEST_IS_REGULAR) != FALSE &&
+           g_file_test(program.c_str(), G_FILE_TEST_IS_EXECUTABLE) != FALSE;
+}
+
+// An application entry the desktop offers: Type=Application, neither Hidden nor NoDisplay,
+// with a TryExec (when it has one) and an Exec program that are installed.
+std::optional<DesktopEntry> load_entry(const fs::path& path, std::string id, const Env& env) {
+    const KeyFilePtr file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        return std::nullopt;
+    }
+    if (string_key(file.get(), "Type") != "Application") return std::nullopt;
+    if (boolean_key(file.get(), "Hidden") || boolean_key(file.get(), "NoDisplay")) {
+        return std::nullopt;
+    }
+    if (const auto try_exec = string_key(file.get(), "TryExec");
+        try_exec && !is_installed(*try_exec, env)) {
+        return std::nullopt;
+    }
+    const auto exec = string_key(file.get(), "Exec");
     if (!exec) return std::nullopt;
-    auto argv = split_exec(exec.get());
-    if (!argv) return std::nullopt;
+    auto argv = split_exec(*exec);
+    if (!argv || !is_installed(argv->front(), env)) return std::nullopt;
 
     DesktopEntry entry;
     entry.id = std::move(id);
-    if (const char* name = g_app_info_get_name(G_APP_INFO(info.get()))) {
-        entry.name = text::utf8_lossy(name);
-    }
-    if (const char* const* keywords = g_desktop_app_info_get_keywords(info.get())) {
-        for (; *keywords != nullptr; ++keywords) {
-            entry.keywords.push_back(text::utf8_lossy(*keywords));
-        }
+    entry.name = text::utf8_lossy(string_key(file.get(), "Name").value_or(""));
+    const StrvPtr keywords(
+        g_key_file_get_string_list(file.get(), kGroup, "Keywords", nullptr, nullptr));
+    for (gchar** keyword = keywords.get(); keyword != nullptr && *keyword != nullptr; ++keyword) {
+        if (**keyword != '\0') entry.keywords.push_back(text::utf8_lossy(*keyword));
     }
     entry.argv = std::move(*argv);
-    entry.terminal = g_desktop_app_info_get_boolean(info.get(), "Terminal") != FALSE;
+    entry.terminal = boolean_key(file.get(), "Terminal");
     return entry;
 }
 
@@ -117,7 +157,7 @@ std::vector<DesktopEntry> read_desktop_entries(const Env& env) {
     for (const fs::path& dir : application_dirs(env)) {
         for (auto& [id, file] : entry_files(dir)) {
             if (!seen.insert(id).second) continue;
-            if (auto entry = load_entry(file, id)) entries.push_back(std::move(*entry));
+            if (auto entry = load_entry(file, id, env)) entries.push_back(std::move(*entry));
         }
     }
     return entries;
@@ -128,13 +168,13 @@ std::optional<std::vector<std::string>> split_exec(std::string_view exec) {
     gint argc = 0;
     gchar** raw = nullptr;
     if (!g_shell_parse_argv(line.c_str(), &argc, &raw, nullptr)) return std::nullopt;
+    const StrvPtr parsed(raw);
     std::vector<std::string> argv;
     for (gint i = 0; i < argc; ++i) {
-        const std::string_view argument(raw[i]);
+        const std::string_view argument(parsed.get()[i]);
         if (is_field_code(argument)) continue;
         argv.push_back(without_field_codes(argument));
     }
-    g_strfreev(raw);
     if (argv.empty() || argv.front().empty()) return std::nullopt;
     return argv;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Installed applications as the desktop knows them: the .desktop files of the applications
-// folders of the XDG data folders, read with GIO's GDesktopAppInfo.
+// folders of the XDG data folders, read with GLib's GKeyFile. Everything (the folders and the
+// PATH a program must be on) comes from the Env given, not from the assistant's own
+// environment, so a lookup for another environment sees that environment's programs.
 
 #include <filesystem>
 #include <optional>
@@ -14,7 +16,7 @@ namespace vh::platform::linux_impl {
 
 struct DesktopEntry {
     std::string id;                    // the desktop file id: "org.gnome.Calculator.desktop"
-    std::string name;                  // Name, in the C locale
+    std::string name;                  // Name, unlocalised
     std::vector<std::string> keywords;
     std::vector<std::string> argv;     // Exec split by GLib's rules, field codes dropped
     bool terminal = false;             // Terminal=true: it runs inside a terminal
@@ -26,7 +28,9 @@ std::vector<std::filesystem::path> application_dirs(const Env& env);
 
 // Every entry of those folders (sub-folders too, their names joined to the id with "-"), in
 // folder order and by id within a folder. An id already seen in an earlier folder is skipped, as
-// are hidden entries, entries that fail to load and entries whose Exec is empty or unparsable.
+// are entries that fail to load, are not Type=Application, are Hidden or NoDisplay, whose
+// TryExec is not installed, or whose Exec is empty, unparsable or names a program that is not
+// installed (a bare name is looked for on the Env's PATH).
 std::vector<DesktopEntry> read_desktop_entries(const Env& env);
 
 // An Exec value split the way the desktop-entry rules say (GLib's shell-like quoting), with
