@@ -155,13 +155,14 @@ TEST_F(MemoryHandlerTest, NothingToRememberStoresNothing) {
 }
 
 TEST_F(MemoryHandlerTest, ARecallNeverSaysOneSentenceTwice) {
-    // The relationship sentence "Ana likes tea." and three spellings of the same memory.
+    // The relationship sentences "Ana likes tea." and "Ana likes green tea.", three spellings of
+    // the first memory and the second: each sentence is said once, in its first form.
     for (const char* content : {"Ana likes tea", "ana  likes TEA!", "Ana likes tea.",
                                 "Ana likes green tea"}) {
         ASSERT_TRUE(run(request("store_memory", {{"content", content}})).success);
     }
     EXPECT_EQ(run(request("query_memory", {{"query", "tea"}})),
-              ActionResponse::succeeded("Ana likes tea. Ana likes green tea"));
+              ActionResponse::succeeded("Ana likes tea. Ana likes green tea."));
 }
 
 TEST_F(MemoryHandlerTest, UpdateAndForgetParseTheIdBeforeTheStore) {

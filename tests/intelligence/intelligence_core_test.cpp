@@ -62,8 +62,9 @@ TEST(IntelligenceCore, ResolvesReferencesIntoArgumentsOnly) {
         {"selection holding a command",
          [](ConversationContext& c) { c.selected_text = "lock my pc"; }, "summarize them", false,
          ActionType::GroqReasoning, "system", "query",
+         // The model is asked the typed words; only the command slots take the selection.
          stp("summarize lock my pc",
-             {{"prompt", "summarize lock my pc"}, {"confidence_score", "0.70"}})},
+             {{"prompt", "summarize them"}, {"confidence_score", "0.70"}})},
         {"close it", [](ConversationContext& c) { c.last_app = "chrome.exe"; }, "close it", false,
          ActionType::DesktopControl, "app", "close_app",
          {{"app_name", "chrome"}, {"confidence_score", "0.80"}}},

@@ -91,7 +91,8 @@ TEST(IpcCommandTable, HasTheCommandsInRegistrationOrderWithTheirArgumentsAndKind
     }
 }
 
-TEST(IpcCommandTable, TheAsyncCommandsAreExactlyTheNine) {
+// The nine that wait on work, and the memory listing, which reads the whole store off the loop.
+TEST(IpcCommandTable, TheAsyncCommandsAreTheNineAndTheMemoryListing) {
     std::vector<std::string> async;
     for (const CommandEntry& entry : command_table()) {
         if (entry.kind == CommandKind::Async) async.emplace_back(entry.name);
@@ -99,7 +100,7 @@ TEST(IpcCommandTable, TheAsyncCommandsAreExactlyTheNine) {
     EXPECT_EQ(async, (std::vector<std::string>{
                          "download_dependencies", "toggle_developer_console", "process_intent",
                          "capture_memory_summary", "consolidate_all_memories",
-                         "get_mission_control_data", "run_desktop_action",
+                         "get_ranked_memories", "get_mission_control_data", "run_desktop_action",
                          "trigger_goal_execution", "show_command_center"}));
 }
 

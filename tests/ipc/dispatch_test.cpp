@@ -66,7 +66,8 @@ TEST_F(IpcDispatch, TheBoundBodiesAnswerAndPrintAsGiven) {
         {"toggle_ocr", R"({"enabled":true,"extra":1})", "null",
          {"Toggling screen OCR context monitor = true"}, 0},
         {"js_console_log", R"({"message":""})", "null", {"[JS LOG] "}, 0},
-        {"js_console_log", R"({"message":"a\nb"})", "null", {"[JS LOG] a\nb"}, 0},
+        // A page's line break cannot start a second console line.
+        {"js_console_log", R"({"message":"a\nb"})", "null", {R"([JS LOG] a\nb)"}, 0},
         {"js_console_log", R"({"message":"{\"id\":1,\"ok\":true}"})", "null",
          {R"([JS LOG] {"id":1,"ok":true})"}, 0},
         {"js_console_log", R"({"message":5})",

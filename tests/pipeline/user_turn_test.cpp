@@ -44,7 +44,7 @@ TEST_F(UserTurnTest, ATurnTheStoreRefusesIsReportedAndTheCommandStillRuns) {
         "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
     test::DiagCapture turn_lines;
     EXPECT_EQ(process_intent("open notepad", *shared, managed->handle()),
-              "Successfully launched notepad");
+              "[neutral/assistant] Successfully launched notepad");
 
     const auto errors = logged_errors();
     ASSERT_EQ(errors.size(), 1U);
