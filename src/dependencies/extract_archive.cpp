@@ -4,11 +4,15 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "text/os_error.hpp"
 
 namespace vh::dependencies {
 namespace {
@@ -75,6 +79,42 @@ bool target_stays_inside(std::size_t link_depth, std::string_view target) {
     return true;
 }
 
+// A link that climbs out of the root through another link ("a -> ..", then "a/b -> ../..") looks
+// contained to the lexical check; resolved on disk it does not. Every link is resolved once all
+// are written; the first that leads outside names the failure.
+std::optional<std::string> link_leading_outside(const std::filesystem::path& root) {
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_symlink(error)) continue;
+        const auto resolved = std::filesystem::weakly_canonical(it->path(), error);
+        const auto inside = resolved.lexically_relative(root);
+        if (error || inside.empty() || *inside.begin() == "..") {
+            return it->path().lexically_relative(root).string();
+        }
+    }
+    if (error) return root.string();
+    return std::nullopt;
+}
+
+// Makes the folders above `target` that are missing, 0700, never through a link (a link there
+// is left for libarchive to refuse). 0 or the errno of the failure.
+int make_parents(const std::filesystem::path& root, const std::filesystem::path& target) {
+    std::filesystem::path folder = root;
+    for (const auto& part : target.parent_path().lexically_relative(root)) {
+        if (part == ".") continue;
+        folder /= part;
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return 0;
+            continue;
+        }
+        if (errno != ENOENT) return errno;
+        if (::mkdir(folder.c_str(), 0700) != 0) return errno;
+    }
+    return 0;
+}
+
 enum class Verdict { Write, Skip, Unsafe };
 
 // What to do with an entry, and where it goes under `folder`.
@@ -130,7 +170,11 @@ Result<void> extract_archive(const std::filesystem::path& archive,
         return failed(library_text(reader.get()));
     }
 
-    const std::filesystem::path root = std::filesystem::absolute(folder).lexically_normal();
+    // Links above the folder are resolved away, so libarchive's refusal to write through a link
+    // concerns only what the archive makes.
+    std::error_code resolve_error;
+    const std::filesystem::path root = std::filesystem::canonical(folder, resolve_error);
+    if (resolve_error) return failed(text::os_error_text(resolve_error.value()));
     std::uint64_t entries = 0;
     std::uint64_t unpacked = 0;
     while (true) {
@@ -152,6 +196,10 @@ Result<void> extract_archive(const std::filesystem::path& archive,
             return over_limit();
         }
 
+        // Folders the archive does not list are made here, so they too are the owner's alone.
+        if (const int error = make_parents(root, target)) {
+            return failed(text::os_error_text(error));
+        }
         archive_entry_set_pathname(entry, target.c_str());
         // A folder stays the owner's to fill and to remove; a file keeps its owner bits only.
         const bool is_folder = archive_entry_filetype(entry) == AE_IFDIR;
@@ -177,6 +225,7 @@ Result<void> extract_archive(const std::filesystem::path& archive,
         }
     }
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) return failed(library_text(writer.get()));
+    if (const auto outside = link_leading_outside(root)) return failed("unsafe entry " + *outside);
     return ok();
 }
 

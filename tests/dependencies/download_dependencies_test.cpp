@@ -36,16 +36,6 @@ const std::string kPiperEvent = "Downloading text-to-speech engine (Piper)...";
 const std::string kExtractPiper = "Extracting text-to-speech engine...";
 const std::string kComplete = "Setup complete! Ready to start VORN OS.";
 
-// Every file and folder under `folder`, relative to it.
-std::vector<std::string> tree(const std::filesystem::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        found.push_back(entry.path().lexically_relative(folder).string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 class DownloadDependenciesTest : public ::testing::Test {
 protected:
     DownloadDependenciesTest()
@@ -150,7 +140,7 @@ TEST_F(DownloadDependenciesTest, TheMissingVoiceAndItsConfigurationAreFetched) {
     EXPECT_EQ(test::read_file(data("models/piper/en_US-lessac-medium.onnx")), "onnx model bytes");
     EXPECT_EQ(test::read_file(data("models/piper/en_US-lessac-medium.onnx.json")),
               R"({"audio": {"sample_rate": 22050}})");
-    EXPECT_EQ(tree(data("models/piper")),
+    EXPECT_EQ(test::list_tree(data("models/piper")),
               (std::vector<std::string>{"en_US-lessac-medium.onnx",
                                         "en_US-lessac-medium.onnx.json"}));
     struct stat info {};
@@ -237,7 +227,7 @@ TEST_F(DownloadDependenciesTest, ABadDownloadLeavesNeitherTargetNorPart) {
         ASSERT_FALSE(done);
         EXPECT_EQ(done.error(), c.error);
         EXPECT_EQ(events(fresh), (std::vector<Event>{{4, kVoiceEvent, 10}}));
-        EXPECT_TRUE(tree(data("models/piper")).empty());
+        EXPECT_TRUE(test::list_tree(data("models/piper")).empty());
     }
 }
 
@@ -256,7 +246,8 @@ TEST_F(DownloadDependenciesTest, AnUnsafeArchiveWritesNothingOutsideItsPrivateFo
     install("models/ggml-tiny.bin");
     install("models/piper/en_US-lessac-medium.onnx");
     install("models/piper/en_US-lessac-medium.onnx.json");
-    const auto before = tree(dir.path());
+    std::filesystem::create_directories(data("bin/piper"));  // as the check makes it
+    const auto before = test::list_tree(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         manifest.piper_cli = serve("/piper.tar.gz", test::build_archive(
@@ -265,7 +256,7 @@ TEST_F(DownloadDependenciesTest, AnUnsafeArchiveWritesNothingOutsideItsPrivateFo
         const auto done = run();
         ASSERT_FALSE(done);
         EXPECT_EQ(done.error(), "Failed to extract piper.archive: unsafe entry " + c.shown);
-        EXPECT_EQ(tree(dir.path()), before);
+        EXPECT_EQ(test::list_tree(dir.path()), before);
     }
 }
 
@@ -399,7 +390,7 @@ TEST_F(DownloadDependenciesTest, AStalledBodyEndsTheDownload) {
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error(), "Failed to download en_US-lessac-medium.onnx: the download stalled "
                             "(under 1024 bytes in 0.3 s)");
-    EXPECT_TRUE(tree(data("models/piper")).empty());
+    EXPECT_TRUE(test::list_tree(data("models/piper")).empty());
 }
 
 }  // namespace
