@@ -115,9 +115,12 @@ int main(int argc, char** argv) {
     return vh::bench::run_main(argc, argv, [] {
         auto* download = benchmark::RegisterBenchmark("BM_DownloadFile", BM_DownloadFile);
         for (const auto mib : vh::bench::sizes(4, 256)) download->Arg(mib);
+        // The target is on the wall-clock rate: the network, the disk and the hash together.
+        download->UseRealTime();
         vh::bench::report_median(download);
         auto* extract = benchmark::RegisterBenchmark("BM_ExtractArchive", BM_ExtractArchive);
         for (const auto count : vh::bench::sizes(500, 5000)) extract->Arg(count);
+        extract->UseRealTime();
         vh::bench::report_median(extract);
     });
 }
