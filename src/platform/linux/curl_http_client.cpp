@@ -14,6 +14,7 @@ namespace vh::platform {
 namespace {
 
 constexpr std::string_view kCannotInitialise = "could not initialise libcurl";
+constexpr long kReceiveBuffer = 256L * 1024;
 
 // libcurl's process-wide set-up, done once; its outcome is remembered for every later request.
 bool global_init() {
@@ -255,6 +256,8 @@ Result<HttpResponseHead> run(const HttpRequest& request, const HttpDownload& dow
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    // Larger pieces than libcurl's 16 KiB: a large download makes far fewer callbacks and writes.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBuffer);
 
     std::string url = request.url;
     std::string method = request.method;
