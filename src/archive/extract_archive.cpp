@@ -13,6 +13,7 @@
 #include "archive/entry_names.hpp"
 #include "archive/libarchive_handles.hpp"
 #include "archive/publish.hpp"
+#include "platform/linux/fd_io.hpp"
 #include "platform/linux/unique_fd.hpp"
 #include "text/os_error.hpp"
 
@@ -35,21 +36,6 @@ ExtractError system_error(const fs::path& path, int error_number) {
 std::string size_text(std::uint64_t bytes) {
     if (bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
     return std::to_string(bytes) + " bytes";
-}
-
-// Writes all of `size` bytes at `offset`; 0 or the errno of the failure.
-int write_at(int file, const char* data, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t written = ::pwrite(file, data, size, offset);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        offset += written;
-    }
-    return 0;
 }
 
 enum class Made { Folder, File, Link };
@@ -217,8 +203,11 @@ private:
             if (status < ARCHIVE_WARN) return library_error(reader);
             if (size > options_.max_bytes - unpacked_) return too_large();
             unpacked_ += size;
-            if (const int error = write_at(file.get(), static_cast<const char*>(block), size,
-                                           static_cast<off_t>(offset))) {
+            // A sparse file's holes are skipped over, not written.
+            if (::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+                return system_error(target, errno);
+            }
+            if (const int error = platform::linux_impl::write_all(file.get(), block, size)) {
                 return system_error(target, error);
             }
             end = std::max(end, static_cast<std::uint64_t>(offset) + size);
