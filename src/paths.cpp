@@ -29,16 +29,15 @@ std::filesystem::path relative_path(std::string_view relative) {
     return result;
 }
 
-// An entry exists when its metadata can be read (links followed); a broken link does not.
+std::string as_text(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
+
+}  // namespace
+
 bool entry_exists(const std::filesystem::path& path) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     return !error && status.type() != std::filesystem::file_type::not_found;
 }
-
-std::string as_text(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
-
-}  // namespace
 
 std::filesystem::path dev_fallback_dir() { return std::filesystem::path(VH_DEV_FALLBACK_DIR); }
 

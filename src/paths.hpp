@@ -22,6 +22,9 @@ inline constexpr std::string_view kPiperVoice = "models/piper/en_US-lessac-mediu
 inline constexpr std::string_view kPiperVoiceConfig =
     "models/piper/en_US-lessac-medium.onnx.json";
 
+// An entry exists when its metadata can be read (links followed); a broken link does not.
+bool entry_exists(const std::filesystem::path& path);
+
 // The developer's copy of the data-folder layout, fixed when the program is configured.
 std::filesystem::path dev_fallback_dir();
 

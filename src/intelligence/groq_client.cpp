@@ -1,12 +1,11 @@
 #include "intelligence/groq_client.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <utility>
 
 #include "core/json.hpp"
 #include "diag/diag.hpp"
+#include "platform/web_address.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
@@ -20,25 +19,6 @@ constexpr std::string_view kBaseRefused =
     "localhost): ";
 constexpr std::string_view kCompletionsPath = "/openai/v1/chat/completions";
 constexpr std::size_t kExcerptBytes = 500;
-
-struct UrlCleanup {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlTextCleanup {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-// One part of a parsed URL, lower-cased; empty when the URL has none.
-std::string url_part(CURLU* url, CURLUPart part) {
-    char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) return {};
-    const std::unique_ptr<char, CurlTextCleanup> owned(raw);
-    std::string text(raw);
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 std::string seconds_text(std::chrono::milliseconds limit) {
     return text::format_real(static_cast<double>(limit.count()) / 1000.0);
@@ -89,22 +69,8 @@ std::string groq_request_body(std::string_view model, std::string_view prompt) {
 }
 
 Result<void> check_api_base(std::string_view base) {
-    const auto refused = [&] { return err(std::string(kBaseRefused) + std::string(base)); };
-    const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
-    if (!url) return refused();
-    const std::string text(base);
-    if (text.find('\0') != std::string::npos ||
-        curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
-        return refused();
-    }
-    const std::string scheme = url_part(url.get(), CURLUPART_SCHEME);
-    const std::string host = url_part(url.get(), CURLUPART_HOST);
-    if (host.empty()) return refused();
-    if (scheme == "https") return ok();
-    if (scheme == "http" && (host == "127.0.0.1" || host == "[::1]" || host == "localhost")) {
-        return ok();
-    }
-    return refused();
+    if (platform::is_https_or_loopback_http(base)) return ok();
+    return err(std::string(kBaseRefused) + std::string(base));
 }
 
 GroqClient::GroqClient(std::optional<std::string> api_key, std::string model,

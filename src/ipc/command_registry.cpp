@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "dependencies/dependency_commands.hpp"
 #include "diag/diag.hpp"
 #include "intelligence/memory_commands.hpp"
 #include "ipc/console_commands.hpp"
@@ -67,6 +68,9 @@ CommandRegistry make_command_registry() {
         UrgentTest urgent = {};
     };
     const Binding bindings[] = {
+        {"check_dependencies", CommandKind::Sync, dependencies::check_dependencies_command},
+        {"download_dependencies", CommandKind::Async,
+         dependencies::download_dependencies_command},
         {"js_console_log", CommandKind::Sync, js_console_log},
         {"load_settings", CommandKind::Sync, load_settings},
         {"save_settings", CommandKind::Sync, save_settings},

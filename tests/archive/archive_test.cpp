@@ -146,10 +146,10 @@ TEST(ExtractArchive, RefusesEveryEscapeAndLeavesNothingBehind) {
         {"named twice", {first, {Kind::File, "ok.txt", "again"}}, "entry 'ok.txt' is named twice"},
         {"hard link outside",
          {first, {Kind::HardLink, "h", "../../etc/passwd"}},
-         "entry 'h' is a hard link that leaves the folder with \"..\""},
-        {"hard link to nothing unpacked",
-         {first, {Kind::HardLink, "h", "later.txt"}},
-         "entry 'h' is a hard link to 'later.txt', which is not a file unpacked before it"},
+         "entry 'h' is a hard link"},
+        {"hard link to a file unpacked before it",
+         {first, {Kind::HardLink, "h", "ok.txt"}},
+         "entry 'h' is a hard link"},
         {"pipe", {first, {Kind::Fifo, "pipe"}}, "entry 'pipe' is not a file, a folder or a link"},
     };
     for (const auto format : {test::ArchiveFormat::Zip, test::ArchiveFormat::TarGz}) {
@@ -181,14 +181,12 @@ TEST(ExtractArchive, UnpacksCompressedTarWithLinksThatStayInside) {
                          {Kind::File, "lib/libx.so.1", "elf"},
                          {Kind::Link, "lib/libx.so", "libx.so.1"},
                          {Kind::Link, "bin/lib", "../lib"},
-                         {Kind::HardLink, "bin/tool2", "bin/tool"},
                          {Kind::Folder, "bin", "", 0755}},
                         test::ArchiveFormat::TarGz);
     ASSERT_TRUE(extract_archive(dir / "tool.tar.gz", dir / "tool"));
     const std::map<std::string, std::string> expected = {
         {"bin", "folder"},
         {"bin/tool", test::file_text(0755, "#!/bin/sh\n")},  // never set-user-id
-        {"bin/tool2", test::file_text(0755, "#!/bin/sh\n")},
         {"bin/lib", "link -> ../lib"},
         {"lib", "folder"},
         {"lib/libx.so.1", test::file_text(0644, "elf")},

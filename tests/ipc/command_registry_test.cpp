@@ -55,7 +55,7 @@ TEST(IpcCommandRegistry, FindGivesTheTableEntryOfABoundName) {
     EXPECT_EQ(found->entry, find_command("run_desktop_action"));
     EXPECT_TRUE(static_cast<bool>(*found->body));
     EXPECT_FALSE(registry.find("run_desktop_action "));
-    EXPECT_FALSE(registry.find("check_dependencies"));  // in the table, not bound
+    EXPECT_FALSE(registry.find("check_dependencies"));  // in the table, not bound here
 }
 
 TEST(IpcCommandRegistry, TheProgramRegistryBindsTheBodiesBuiltSoFar) {
@@ -65,6 +65,7 @@ TEST(IpcCommandRegistry, TheProgramRegistryBindsTheBodiesBuiltSoFar) {
         if (registry.is_bound(entry.name)) bound.emplace(entry.name);
     }
     EXPECT_EQ(bound, (std::set<std::string>{
+                         "check_dependencies", "download_dependencies",
                          "js_console_log", "load_settings", "save_settings", "toggle_startup",
                          "toggle_ocr", "stop_speech", "capture_environment_context",
                          "run_desktop_action", "show_bubble", "show_card", "show_toast_window",

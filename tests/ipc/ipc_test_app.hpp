@@ -5,6 +5,7 @@
 // Monitoring. call() dispatches one call and waits for its answer.
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -40,12 +41,15 @@ inline std::shared_ptr<app_state::AppState> presence_only_state() {
 
 class IpcTestApp {
 public:
-    explicit IpcTestApp(bool manage_state = true) {
+    // `configure` may hand the builder more managed state before the application is built.
+    explicit IpcTestApp(bool manage_state = true,
+                        const std::function<void(shell::Builder&)>& configure = {}) {
         shell::Builder builder(fakes.platform(), shell::headless::recording_backend());
         if (manage_state) {
             state = presence_only_state();
             builder.manage(state);
         }
+        if (configure) configure(builder);
         auto built = builder.build(*shell::build_context());
         if (!built) throw std::runtime_error(built.error());
         app_ = std::move(*built);

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "archive/libarchive_handles.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vh::test {
 namespace {
@@ -17,10 +16,32 @@ namespace {
     throw std::runtime_error(what + ": " + archive::last_error(handle));
 }
 
+la_ssize_t append(struct archive*, void* bytes, const void* data, std::size_t size) {
+    static_cast<std::string*>(bytes)->append(static_cast<const char*>(data), size);
+    return static_cast<la_ssize_t>(size);
+}
+
+void set_format(struct archive* writer, ArchiveFormat format) {
+    switch (format) {
+        case ArchiveFormat::Zip:
+            archive_write_set_format_zip(writer);
+            return;
+        case ArchiveFormat::TarGz:
+            archive_write_set_format_pax_restricted(writer);
+            archive_write_add_filter_gzip(writer);
+            return;
+        case ArchiveFormat::TarXz:
+            archive_write_set_format_pax_restricted(writer);
+            archive_write_add_filter_xz(writer);
+            return;
+    }
+}
+
 void fill(struct archive_entry* header, const ArchiveEntry& entry) {
     archive_entry_set_pathname(header, entry.name.c_str());
     archive_entry_set_perm(header, entry.mode);
     archive_entry_set_mtime(header, 1'700'000'000, 0);
+    archive_entry_set_size(header, 0);
     switch (entry.kind) {
         case ArchiveEntry::Kind::File:
             archive_entry_set_filetype(header, AE_IFREG);
@@ -36,7 +57,6 @@ void fill(struct archive_entry* header, const ArchiveEntry& entry) {
         case ArchiveEntry::Kind::HardLink:
             archive_entry_set_filetype(header, AE_IFREG);
             archive_entry_set_hardlink(header, entry.data.c_str());
-            archive_entry_set_size(header, 0);
             break;
         case ArchiveEntry::Kind::Fifo:
             archive_entry_set_filetype(header, AE_IFIFO);
@@ -46,17 +66,12 @@ void fill(struct archive_entry* header, const ArchiveEntry& entry) {
 
 }  // namespace
 
-void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries,
-                   ArchiveFormat format) {
+std::string build_archive(const std::vector<ArchiveEntry>& entries, ArchiveFormat format) {
+    std::string bytes;
     archive::WriteHandle writer(archive_write_new());
-    if (format == ArchiveFormat::Zip) {
-        archive_write_set_format_zip(writer.get());
-    } else {
-        archive_write_set_format_pax_restricted(writer.get());
-        archive_write_add_filter_gzip(writer.get());
-    }
-    if (archive_write_open_filename(writer.get(), path.c_str()) != ARCHIVE_OK) {
-        fail(writer.get(), "open " + path.string());
+    set_format(writer.get(), format);
+    if (archive_write_open(writer.get(), &bytes, nullptr, append, nullptr) != ARCHIVE_OK) {
+        fail(writer.get(), "open");
     }
     for (const ArchiveEntry& entry : entries) {
         archive::EntryHandle header(archive_entry_new());
@@ -70,6 +85,12 @@ void write_archive(const std::filesystem::path& path, const std::vector<ArchiveE
         }
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) fail(writer.get(), "close");
+    return bytes;
+}
+
+void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries,
+                   ArchiveFormat format) {
+    write_file(path, build_archive(entries, format));
 }
 
 std::vector<std::string> archive_names(const std::filesystem::path& path) {
@@ -101,9 +122,7 @@ std::map<std::string, std::string> folder_tree(const std::filesystem::path& fold
         } else if (fs::is_directory(status)) {
             tree[relative] = "folder";
         } else {
-            std::ifstream stream(item.path(), std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(stream),
-                                    std::istreambuf_iterator<char>()};
+            const std::string bytes = read_file(item.path()).value_or("");
             char mode[8];
             std::snprintf(mode, sizeof mode, "%03o",
                           static_cast<unsigned>(status.permissions()) & 0777U);

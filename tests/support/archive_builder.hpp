@@ -1,6 +1,7 @@
 #pragma once
-// Archives written entry by entry with libarchive, for tests that need one a packer would not
-// make: names with "..", absolute names, links leading anywhere, an entry twice.
+// Archives written entry by entry with libarchive, for tests and benchmarks that need one a
+// packer would not make: names with "..", absolute names, links leading anywhere, an entry
+// twice, pipes and hard links, in zip, tar.gz or tar.xz.
 
 #include <filesystem>
 #include <map>
@@ -19,10 +20,14 @@ struct ArchiveEntry {
     unsigned mode = 0644;
 };
 
-enum class ArchiveFormat { Zip, TarGz };
+enum class ArchiveFormat { Zip, TarGz, TarXz };
 
-// Writes the entries, in order, to a new archive at `path`; throws std::runtime_error when
-// libarchive refuses.
+// The bytes of an archive holding the entries, in order; throws std::runtime_error when
+// libarchive refuses one.
+std::string build_archive(const std::vector<ArchiveEntry>& entries,
+                          ArchiveFormat format = ArchiveFormat::Zip);
+
+// build_archive's bytes written to a new file at `path`; throws when it cannot be written.
 void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries,
                    ArchiveFormat format = ArchiveFormat::Zip);
 

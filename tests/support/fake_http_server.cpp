@@ -59,6 +59,7 @@ std::size_t content_length(const RecordedRequest& request) {
 std::string reason(int status) {
     switch (status) {
         case 200: return "OK";
+        case 301: return "Moved Permanently";
         case 302: return "Found";
         case 401: return "Unauthorized";
         case 404: return "Not Found";
@@ -120,23 +121,54 @@ private:
 
     void answer() {
         server_.record(request_);
-        const Canned canned = server_.canned();
-        response_ = "HTTP/1.1 " + std::to_string(canned.status) + " " + reason(canned.status) +
-                    "\r\nContent-Type: " + canned.content_type +
-                    "\r\nContent-Length: " + std::to_string(canned.body.size()) +
-                    "\r\nConnection: close\r\n";
-        for (const auto& [name, value] : canned.headers) response_ += name + ": " + value + "\r\n";
-        response_ += "\r\n" + canned.body;
+        canned_ = server_.canned_for(request_.path);
+        const Canned& canned = *canned_;
+        head_ = "HTTP/1.1 " + std::to_string(canned.status) + " " + reason(canned.status) +
+                "\r\nContent-Type: " + canned.content_type + "\r\n";
+        if (canned.send_length) {
+            head_ += "Content-Length: " + std::to_string(canned.body.size()) + "\r\n";
+        }
+        head_ += "Connection: close\r\n";
+        for (const auto& [name, value] : canned.headers) head_ += name + ": " + value + "\r\n";
+        head_ += "\r\n";
         timer_.expires_after(canned.delay);
         auto self = shared_from_this();
         timer_.async_wait([self](const asio::error_code& error) {
             if (error) return;
-            asio::async_write(self->socket_, asio::buffer(self->response_),
-                              [self](const asio::error_code&, std::size_t) {
-                                  asio::error_code ignored;
-                                  self->socket_.shutdown(tcp::socket::shutdown_both, ignored);
+            asio::async_write(self->socket_, asio::buffer(self->head_),
+                              [self](const asio::error_code& failed, std::size_t) {
+                                  if (failed) return;
+                                  self->send_body(0);
                               });
         });
+    }
+
+    // Sends the body from `offset` on, one paced piece at a time, then closes.
+    void send_body(std::size_t offset) {
+        const Canned& canned = *canned_;
+        if (offset >= canned.body.size()) {
+            asio::error_code ignored;
+            socket_.shutdown(tcp::socket::shutdown_both, ignored);
+            return;
+        }
+        const std::size_t piece = canned.chunk_size == 0
+                                      ? canned.body.size() - offset
+                                      : std::min(canned.chunk_size, canned.body.size() - offset);
+        auto self = shared_from_this();
+        asio::async_write(
+            socket_, asio::buffer(canned.body.data() + offset, piece),
+            [self, next = offset + piece](const asio::error_code& failed, std::size_t) {
+                if (failed) return;
+                const Canned& paced = *self->canned_;
+                if (paced.chunk_delay.count() == 0 || next >= paced.body.size()) {
+                    self->send_body(next);
+                    return;
+                }
+                self->timer_.expires_after(paced.chunk_delay);
+                self->timer_.async_wait([self, next](const asio::error_code& error) {
+                    if (!error) self->send_body(next);
+                });
+            });
     }
 
     FakeHttpServer& server_;
@@ -144,10 +176,12 @@ private:
     asio::steady_timer timer_;
     asio::streambuf buffer_;
     RecordedRequest request_;
-    std::string response_;
+    std::shared_ptr<const Canned> canned_;
+    std::string head_;
 };
 
-FakeHttpServer::FakeHttpServer() : io_(std::make_unique<Io>()) {
+FakeHttpServer::FakeHttpServer()
+    : io_(std::make_unique<Io>()), canned_(std::make_shared<const Canned>()) {
     asio::error_code error;
     const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
     io_->acceptor.open(endpoint.protocol(), error);
@@ -178,19 +212,37 @@ std::string FakeHttpServer::base_url() const {
 
 void FakeHttpServer::respond(int status, std::string body, std::string content_type) {
     const std::lock_guard lock(mutex_);
-    canned_.status = status;
-    canned_.body = std::move(body);
-    canned_.content_type = std::move(content_type);
+    auto changed = std::make_shared<Canned>(*canned_);
+    changed->status = status;
+    changed->body = std::move(body);
+    changed->content_type = std::move(content_type);
+    canned_ = std::move(changed);
 }
 
 void FakeHttpServer::add_response_header(std::string name, std::string value) {
     const std::lock_guard lock(mutex_);
-    canned_.headers.emplace_back(std::move(name), std::move(value));
+    auto changed = std::make_shared<Canned>(*canned_);
+    changed->headers.emplace_back(std::move(name), std::move(value));
+    canned_ = std::move(changed);
 }
 
 void FakeHttpServer::set_delay(std::chrono::milliseconds delay) {
     const std::lock_guard lock(mutex_);
-    canned_.delay = delay;
+    auto changed = std::make_shared<Canned>(*canned_);
+    changed->delay = delay;
+    canned_ = std::move(changed);
+}
+
+void FakeHttpServer::respond_at(std::string path, Canned answer) {
+    auto shared = std::make_shared<const Canned>(std::move(answer));
+    const std::lock_guard lock(mutex_);
+    for (auto& [known, canned] : by_path_) {
+        if (known == path) {
+            canned = std::move(shared);
+            return;
+        }
+    }
+    by_path_.emplace_back(std::move(path), std::move(shared));
 }
 
 std::vector<RecordedRequest> FakeHttpServer::requests() const {
@@ -203,8 +255,12 @@ void FakeHttpServer::record(RecordedRequest request) {
     requests_.push_back(std::move(request));
 }
 
-FakeHttpServer::Canned FakeHttpServer::canned() const {
+std::shared_ptr<const FakeHttpServer::Canned> FakeHttpServer::canned_for(
+    const std::string& path) const {
     const std::lock_guard lock(mutex_);
+    for (const auto& [known, canned] : by_path_) {
+        if (known == path) return canned;
+    }
     return canned_;
 }
 

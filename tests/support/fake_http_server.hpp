@@ -1,7 +1,9 @@
 #pragma once
 // A real HTTP/1.1 server on 127.0.0.1 (a free port), for tests of code that speaks HTTP. It
-// records every request and answers each with the canned status and body, after the canned
-// delay, then closes the connection. Requests are served concurrently on one I/O thread.
+// records every request and answers each with the canned answer of its path (or the default
+// one), after the canned delay, then closes the connection. A body may be paced: sent in
+// chunks with a pause between them. Requests are served concurrently on one I/O thread; a body
+// is sent from the server's one copy, so large bodies cost no memory per request.
 
 #include <chrono>
 #include <memory>
@@ -45,6 +47,11 @@ public:
     // stops.
     void set_delay(std::chrono::milliseconds delay);
 
+    struct Canned;
+    // The answer to later requests whose target is exactly `path` ("/models/a.bin"); other
+    // paths keep the default answer.
+    void respond_at(std::string path, Canned answer);
+
     std::vector<RecordedRequest> requests() const;
 
     struct Canned {
@@ -53,6 +60,12 @@ public:
         std::string content_type = "application/json";
         std::chrono::milliseconds delay{0};
         std::vector<std::pair<std::string, std::string>> headers{};
+        // Pacing: the body goes in pieces of chunk_size bytes with chunk_delay between them;
+        // 0 sends it at once.
+        std::size_t chunk_size = 0;
+        std::chrono::milliseconds chunk_delay{0};
+        // Without a Content-Length the body ends when the connection closes.
+        bool send_length = true;
     };
 
 private:
@@ -61,13 +74,14 @@ private:
 
     void accept_next();
     void record(RecordedRequest request);
-    Canned canned() const;
+    std::shared_ptr<const Canned> canned_for(const std::string& path) const;
 
     std::unique_ptr<Io> io_;
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
-    Canned canned_;
+    std::shared_ptr<const Canned> canned_;
+    std::vector<std::pair<std::string, std::shared_ptr<const Canned>>> by_path_;
     std::vector<RecordedRequest> requests_;
 };
 
