@@ -90,10 +90,14 @@ TEST(ShellProtocol, RefusesNestingPastTheBoundWithoutWalkingIt) {
         ASSERT_NE(invalid, nullptr) << levels;
         EXPECT_EQ(invalid->reason, too_deep) << levels;
     }
-    // Objects count as arrays do, and an unclosed line fails on depth before its end.
-    const auto objects = parse_request(std::string(100'000, '{'));
-    ASSERT_TRUE(std::holds_alternative<InvalidRequest>(objects));
-    EXPECT_EQ(std::get<InvalidRequest>(objects).reason.find("not JSON"), std::string::npos);
+    // Objects count as arrays do, and an unclosed line fails on depth before its end (read to
+    // the end, it would fail as unfinished JSON instead).
+    std::string objects;
+    for (int level = 0; level < 100'000; ++level) objects += R"({"k":)";
+    const auto unclosed = parse_request(objects);
+    const auto* refused = std::get_if<InvalidRequest>(&unclosed);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->reason, too_deep);
 }
 
 TEST(ShellProtocol, RefusesALineOverFourMebibytesUnread) {

@@ -29,6 +29,13 @@ std::string invalid(const std::string& reason) {
     return R"({"id":null,"ok":false,"error":"invalid request: )" + reason + R"("})";
 }
 
+// `levels` objects, each the value of the one around it, none of them closed.
+std::string open_objects(int levels) {
+    std::string line;
+    for (int level = 0; level < levels; ++level) line += R"({"k":)";
+    return line;
+}
+
 constexpr const char* kHello = R"({"id":9,"cmd":"js_console_log","args":{"message":"still here"}})";
 constexpr const char* kHelloAnswer = R"({"id":9,"ok":true,"value":null})";
 
@@ -44,7 +51,8 @@ TEST(HeadlessInputEndToEnd, LinesPastTheBoundsAreAnsweredAndTheDriverGoesOn) {
          R"({"id":1,"cmd":"js_console_log","args":{"message":)" + std::string(200'000, '[') +
              std::string(200'000, ']') + "}}",
          invalid("nested deeper than 512 levels")},
-        {"200,000 open objects", std::string(200'000, '{'), invalid("nested deeper than 512 levels")},
+        {"200,000 objects left open", open_objects(200'000),
+         invalid("nested deeper than 512 levels")},
         {"a line of 4 MiB and more",
          R"({"id":2,"cmd":"js_console_log","args":{"message":")" + padding + R"("}})",
          invalid("the line is longer than 4194304 bytes (4 MiB)")},
