@@ -108,6 +108,11 @@ std::size_t BlockingPool::live_threads() const {
     return state_->live;
 }
 
+std::size_t BlockingPool::idle_threads() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->idle;
+}
+
 std::size_t BlockingPool::queued_jobs() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->jobs.size();

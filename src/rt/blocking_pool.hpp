@@ -44,6 +44,8 @@ public:
     std::size_t bound() const noexcept;
     // Threads alive now, running a job or idle.
     std::size_t live_threads() const;
+    // Threads alive and waiting for a job.
+    std::size_t idle_threads() const;
     // Jobs posted and not yet taken by a thread.
     std::size_t queued_jobs() const;
 

@@ -9,6 +9,7 @@
 #include "ipc/command_registry.hpp"
 #include "ipc/events.hpp"
 #include "ipc/ipc_test_app.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/scoped_env.hpp"
@@ -53,7 +54,8 @@ TEST_F(DependencyCommandsTest, DownloadUsesTheManagedManifest) {
     server.respond_at("/voice.json", {.status = 200, .body = "{}"});
     auto manifest = std::make_shared<DependencyManifest>();
     manifest->piper_config = {server.base_url() + "/voice.json", test::sha256_hex("{}"), 2};
-    ipc::test::IpcTestApp app(true, [&](shell::Builder& builder) { builder.manage(manifest); });
+    ipc::test::IpcTestApp app(true, [&](shell::Builder& builder) { builder.manage(manifest); },
+                          std::make_shared<platform::CurlHttpClient>());
 
     const auto outcome = app.call(registry, "download_dependencies", Json::object());
     ASSERT_TRUE(outcome.handled);
@@ -78,7 +80,7 @@ TEST_F(DependencyCommandsTest, WithoutAManagedManifestTheCompiledInOneIsUsed) {
         if (entry(*compiled, key).has_source()) GTEST_SKIP() << "this build names sources";
     }
     test::DiagCapture diag;
-    ipc::test::IpcTestApp app;
+    ipc::test::IpcTestApp app(true, {}, std::make_shared<platform::CurlHttpClient>());
     const auto outcome = app.call(registry, "download_dependencies", Json::object());
     ASSERT_TRUE(outcome.answer);
     // The committed manifest names no source: nothing is fetched and the call succeeds.

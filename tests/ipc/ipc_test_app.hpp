@@ -41,9 +41,12 @@ inline std::shared_ptr<app_state::AppState> presence_only_state() {
 
 class IpcTestApp {
 public:
-    // `configure` may hand the builder more managed state before the application is built.
+    // `configure` may hand the builder more managed state before the application is built;
+    // `http` is the platform's HTTP client (none unless given).
     explicit IpcTestApp(bool manage_state = true,
-                        const std::function<void(shell::Builder&)>& configure = {}) {
+                        const std::function<void(shell::Builder&)>& configure = {},
+                        std::shared_ptr<platform::HttpClient> http = {}) {
+        fakes.http_client = std::move(http);
         shell::Builder builder(fakes.platform(), shell::headless::recording_backend());
         if (manage_state) {
             state = presence_only_state();

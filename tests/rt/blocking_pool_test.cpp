@@ -23,6 +23,16 @@ bool all_threads_end(const BlockingPool& pool) {
     return true;
 }
 
+// True once a thread waits for work (within a generous guard).
+bool becomes_idle(const BlockingPool& pool) {
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (pool.idle_threads() == 0) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // Every job waits until all of them run, which needs one thread per job.
 TEST(BlockingPool, GrowsAThreadForEachJobThatFindsNoIdleOneUpToTheBound) {
     constexpr int kJobs = 40;
@@ -66,8 +76,10 @@ TEST(BlockingPool, AnIdleThreadIsReusedAndEndsAfterTheIdleLimit) {
         std::latch ran(1);
         pool.post([&] { ran.count_down(); });
         ran.wait();
+        // The job's thread goes back to waiting before the next job comes.
+        ASSERT_TRUE(becomes_idle(pool));
         // The one thread takes every job in turn: none is started while one is idle.
-        EXPECT_LE(pool.live_threads(), 1u);
+        EXPECT_EQ(pool.live_threads(), 1u);
     }
     EXPECT_TRUE(all_threads_end(pool));
     std::latch again(1);

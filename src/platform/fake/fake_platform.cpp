@@ -40,6 +40,7 @@ Platform FakePlatform::platform() const {
     view.sound_out = sound_out;
     view.microphone = microphone;
     view.secret_protector = secret_protector;
+    view.http_client = http_client;
     return view;
 }
 

@@ -39,7 +39,10 @@ struct FakePlatform {
     std::shared_ptr<FakeMicrophone> microphone;
     std::shared_ptr<FakeSecretProtector> secret_protector;
 
-    // The bundle over these fakes. http_client stays null: tests of HTTP use a local server.
+    // Null unless a test sets one (the real client, to reach a local test server).
+    std::shared_ptr<HttpClient> http_client;
+
+    // The bundle over these fakes and the HTTP client, if any.
     Platform platform() const;
 };
 
