@@ -21,8 +21,8 @@ Result<OrderedJson> download_dependencies_command(const ipc::CommandCall& call) 
         if (!compiled) return err(compiled.error());
         manifest = std::move(*compiled);
     }
+    // A platform without an HTTP client fails only when something must be fetched.
     std::shared_ptr<platform::HttpClient> http = app.platform().http_client;
-    if (!http) return err("Dependencies: the platform has no HTTP client");
 
     DownloadContext context{
         .app = app,

@@ -98,6 +98,10 @@ Result<void> make_folders(const std::filesystem::path& data_folder) {
 
 Result<void> fetch(const DownloadContext& context, const ManifestEntry& source,
                    const std::filesystem::path& destination, Progress& progress) {
+    if (!context.http) {
+        return err("Failed to download " + destination.filename().string() +
+                   ": the platform has no HTTP client");
+    }
     return download_file(*context.http, source, destination, context.transfer,
                          [&](std::uint64_t bytes) { progress.received(bytes, source.size); });
 }
