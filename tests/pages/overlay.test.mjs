@@ -61,7 +61,13 @@ test("a listening state during the card's hide shows it again", async () => {
   await run.advance(100);
   await run.emit("voice-state-change", voice("listening"));
   await run.advance(1000);
-  assert.equal(await cardVisible(run), true);
+  // The show tween runs on the browser's frames: give it up to another second of page time.
+  let visible = await cardVisible(run);
+  for (let step = 0; !visible && step < 20; step += 1) {
+    await run.advance(50);
+    visible = await cardVisible(run);
+  }
+  assert.equal(visible, true);
   await run.close();
 });
 

@@ -121,10 +121,14 @@ TEST_F(SettingsEndToEnd, AKeyWhoseSecretKeyFileWasLostIsNotSentAndMustBeEnteredA
               Json::parse(R"({"id":4,"ok":true,"value":null})"));
     EXPECT_EQ(call(driver, 5, "process_intent", {{"text", "hello there"}}).value("ok", false),
               true);
-    EXPECT_EQ(authorizations(), std::vector<std::string>{"Bearer gsk_again"});
 
+    // Once the run has ended, its background work (the turn's memory extraction asks the model
+    // too) is done: every request carried the key entered again.
     const DriverEnd end = driver.wait();
     EXPECT_EQ(end.exit_code, 0) << end.err;
+    const std::vector<std::string> sent = authorizations();
+    EXPECT_FALSE(sent.empty());
+    for (const std::string& header : sent) EXPECT_EQ(header, "Bearer gsk_again");
     const std::string line =
         "Settings: the stored Groq API key can no longer be unsealed (its secret key file was "
         "lost or replaced); it is treated as not set: enter the key again in settings.\n";
