@@ -108,15 +108,15 @@ export class PresenceAudioEngine {
     } else {
       envelope.connect(this.masterGain);
     }
-    for (const spec of tone.oscillators) {
+    for (const pitch of tone.oscillators) {
       const oscillator = ctx.createOscillator();
       oscillator.type = "sine";
-      oscillator.frequency.setValueAtTime(spec.frequency, now);
-      if (spec.glideTo !== undefined) {
-        oscillator.frequency.exponentialRampToValueAtTime(spec.glideTo, now + spec.glideBy);
+      oscillator.frequency.setValueAtTime(pitch.frequency, now);
+      if (pitch.glideTo !== undefined) {
+        oscillator.frequency.exponentialRampToValueAtTime(pitch.glideTo, now + pitch.glideBy);
       }
-      if (spec.stepTo !== undefined) {
-        oscillator.frequency.setValueAtTime(spec.stepTo, now + spec.stepAt);
+      if (pitch.stepTo !== undefined) {
+        oscillator.frequency.setValueAtTime(pitch.stepTo, now + pitch.stepAt);
       }
       oscillator.connect(envelope);
       oscillator.start(now);
