@@ -28,9 +28,7 @@
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
 #include "support/temp_dir.hpp"
-#include "voice/speech_style_engine.hpp"
 #include "voice/tts.hpp"
-#include "voice/voice_manager.hpp"
 
 namespace vh::pipeline {
 namespace {
@@ -112,8 +110,6 @@ protected:
         state->services->self_improvement = services.self_improvement;
         state->services->snapshots = snapshots;
         state->services->language_models = models;
-        state->services->voice_manager = std::make_shared<voice::InterimVoiceManager>();
-        state->services->speech_style = std::make_shared<voice::InterimSpeechStyleEngine>();
         state->action_bus->register_handler(
             action_bus::ActionType::GroqReasoning,
             std::make_shared<action_bus::GroqReasoningHandler>(state->db, models));
