@@ -209,7 +209,10 @@ TEST_F(TypedReferencesTest, ChainsAndMemories) {
     } rows[] = {
         {"go to example.com and then ", std::nullopt, {}},
         {"remember", "What should I remember?", {}},
-        {"REMEMBER:", "What should I remember?", {}},
+        // A shouted word reads as anger, and the reply is worded for it.
+        {"REMEMBER:",
+         "I apologize. Let us address this concern immediately: What should I remember?",
+         {}},
         {"Remember: Ana likes tea", "Memory stored successfully with ID: 1",
          {"Ana likes tea", "Ana drinks tea daily"}},
         {"What is Ana?", std::nullopt, {"Ana likes tea", "Ana drinks tea daily"}},
