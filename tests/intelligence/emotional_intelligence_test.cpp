@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "voice/persona_cases.hpp"
+
 namespace vh::intelligence::emotional_intelligence {
 namespace {
 
-// User turns listed most recent first, stored oldest first with the assistant's answers between.
-std::vector<database::ConversationEntry> history_of(std::vector<std::string> latest_first) {
-    std::vector<database::ConversationEntry> rows;
-    for (auto turn = latest_first.rbegin(); turn != latest_first.rend(); ++turn) {
-        rows.push_back({0, "", "User", *turn});
-        rows.push_back({0, "", "Vorn", "ok"});
-    }
-    return rows;
-}
+using test::stored_history;
 
 TEST(EmotionalIntelligence, FirstMatchOfToneThenTextThenRecentTurns) {
     struct Case {
@@ -51,7 +45,7 @@ TEST(EmotionalIntelligence, FirstMatchOfToneThenTextThenRecentTurns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tone.value_or("no tone") + " / " + c.text);
         const auto tone = c.tone ? std::optional<std::string_view>(*c.tone) : std::nullopt;
-        EXPECT_EQ(detect_emotion(tone, c.text, history_of(c.user_history)), c.expected);
+        EXPECT_EQ(detect_emotion(tone, c.text, stored_history(c.user_history)), c.expected);
     }
 }
 

@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "voice/persona_cases.hpp"
+
 namespace vh::voice {
 namespace {
 
-// The user's turns listed most recent first become rows oldest first, with the assistant's
-// answer after each, as the store hands them over.
-std::vector<database::ConversationEntry> history_of(std::vector<std::string> latest_first) {
-    std::vector<database::ConversationEntry> rows;
-    for (auto turn = latest_first.rbegin(); turn != latest_first.rend(); ++turn) {
-        rows.push_back({0, "", "User", *turn});
-        rows.push_back({0, "", "Vorn", "error error error"});
-    }
-    return rows;
-}
+using test::stored_history;
 
 TEST(EmotionEngine, ScoresKeywordsPunctuationShoutingAndRecentTurns) {
     struct Case {
@@ -50,7 +43,7 @@ TEST(EmotionEngine, ScoresKeywordsPunctuationShoutingAndRecentTurns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const EmotionResult result = detect_emotion(c.text, history_of(c.user_history));
+        const EmotionResult result = detect_emotion(c.text, stored_history(c.user_history));
         EXPECT_EQ(result.emotion, c.emotion);
         EXPECT_EQ(result.confidence, c.confidence);
     }
@@ -87,7 +80,7 @@ TEST(EmotionEngine, NamesReadBackInAnyCase) {
 
 TEST(EmotionEngine, TheProgramEngineIsTheScorer) {
     const ScoringEmotionEngine engine;
-    const auto history = history_of({"stop", "no", "ok"});
+    const auto history = stored_history({"stop", "no", "ok"});
     EXPECT_EQ(engine.detect_emotion("why doesn't this build?", history),
               detect_emotion("why doesn't this build?", history));
 }

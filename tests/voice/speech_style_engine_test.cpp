@@ -6,15 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "voice/persona_cases.hpp"
+
 namespace vh::voice {
 namespace {
 
-constexpr Emotion kEmotions[] = {Emotion::Happy,    Emotion::Excited,  Emotion::Sad,
-                                 Emotion::Angry,    Emotion::Frustrated, Emotion::Confused,
-                                 Emotion::Stressed, Emotion::Focused,  Emotion::Neutral};
-constexpr PersonalityMode kPersonalities[] = {
-    PersonalityMode::Assistant, PersonalityMode::Friendly, PersonalityMode::Professional,
-    PersonalityMode::Companion, PersonalityMode::Developer};
+using test::kAllEmotions;
+using test::kAllPersonalities;
+using test::pair_name;
 
 TEST(SpeechStyle, AppliesTheEmotionToThePersonalitysRowInSinglePrecision) {
     struct Case {
@@ -42,8 +41,7 @@ TEST(SpeechStyle, AppliesTheEmotionToThePersonalitysRowInSinglePrecision) {
         {Emotion::Neutral, PersonalityMode::Assistant, SpeechStyle{}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(emotion_name(c.emotion)) + "/" +
-                     std::string(personality_name(c.personality)));
+        SCOPED_TRACE(pair_name(c.emotion, c.personality));
         EXPECT_EQ(determine_style(c.emotion, c.personality), c.expected);
     }
     const SpeechStyle sad = determine_style(Emotion::Sad, PersonalityMode::Companion);
@@ -56,8 +54,8 @@ TEST(SpeechStyle, AppliesTheEmotionToThePersonalitysRowInSinglePrecision) {
 }
 
 TEST(SpeechStyle, RateAndPauseStayWithinHalfAndDouble) {
-    for (const Emotion emotion : kEmotions) {
-        for (const PersonalityMode personality : kPersonalities) {
+    for (const Emotion emotion : kAllEmotions) {
+        for (const PersonalityMode personality : kAllPersonalities) {
             const SpeechStyle style = determine_style(emotion, personality);
             EXPECT_GE(style.rate, 0.5F);
             EXPECT_LE(style.rate, 2.0F);
@@ -80,10 +78,9 @@ TEST(SpeechStyle, PauseMarksOnlyForTheWarmSlowPairs) {
         {Emotion::Confused, PersonalityMode::Companion},
         {Emotion::Stressed, PersonalityMode::Companion},
     };
-    for (const Emotion emotion : kEmotions) {
-        for (const PersonalityMode personality : kPersonalities) {
-            SCOPED_TRACE(std::string(emotion_name(emotion)) + "/" +
-                         std::string(personality_name(personality)));
+    for (const Emotion emotion : kAllEmotions) {
+        for (const PersonalityMode personality : kAllPersonalities) {
+            SCOPED_TRACE(pair_name(emotion, personality));
             const bool expected = paused.contains({emotion, personality});
             EXPECT_EQ(format_text_style("a, b", determine_style(emotion, personality)),
                       expected ? "a...  b" : "a, b");

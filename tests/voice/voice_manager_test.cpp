@@ -8,21 +8,15 @@
 #include <vector>
 
 #include "support/temp_dir.hpp"
+#include "voice/persona_cases.hpp"
 #include "voice/wav_fixture.hpp"
 
 namespace vh::voice {
 namespace {
 
-constexpr Emotion kEmotions[] = {Emotion::Happy,    Emotion::Excited,  Emotion::Sad,
-                                 Emotion::Angry,    Emotion::Frustrated, Emotion::Confused,
-                                 Emotion::Stressed, Emotion::Focused,  Emotion::Neutral};
-constexpr PersonalityMode kPersonalities[] = {
-    PersonalityMode::Assistant, PersonalityMode::Friendly, PersonalityMode::Professional,
-    PersonalityMode::Companion, PersonalityMode::Developer};
-
-std::string pair_name(Emotion emotion, PersonalityMode personality) {
-    return std::string(emotion_name(emotion)) + "/" + std::string(personality_name(personality));
-}
+using test::kAllEmotions;
+using test::kAllPersonalities;
+using test::pair_name;
 
 TEST(AdaptedPhrasing, PutsTheTrimmedReplyIntoThePairsTemplate) {
     struct Case {
@@ -55,8 +49,8 @@ TEST(AdaptedPhrasing, PutsTheTrimmedReplyIntoThePairsTemplate) {
 
 TEST(AdaptedPhrasing, EveryPairEndsWithTheReplyOnceAndBlankGivesEmpty) {
     const std::string reply = "Reply {} with\tbraces.";
-    for (const Emotion emotion : kEmotions) {
-        for (const PersonalityMode personality : kPersonalities) {
+    for (const Emotion emotion : kAllEmotions) {
+        for (const PersonalityMode personality : kAllPersonalities) {
             SCOPED_TRACE(pair_name(emotion, personality));
             EXPECT_EQ(get_adapted_phrasing(" \t\n ", emotion, personality), "");
             EXPECT_EQ(get_adapted_phrasing("", emotion, personality), "");
