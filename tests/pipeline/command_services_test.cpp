@@ -32,7 +32,8 @@ TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndPersonaEngines) {
               "Hey, let's stay calm. I'm here to support you. Let's tackle it: Done.");
     const voice::SpeechStyle style = services->speech_style->determine_style(
         voice::Emotion::Sad, voice::PersonalityMode::Companion);
-    EXPECT_EQ(style, voice::determine_style(voice::Emotion::Sad, voice::PersonalityMode::Companion));
+    EXPECT_EQ(style,
+              voice::determine_style(voice::Emotion::Sad, voice::PersonalityMode::Companion));
     EXPECT_EQ(services->speech_style->format_text_style("Rest, then call.", style),
               "Rest...  then call.");
     EXPECT_EQ(services->self_improvement->detect_and_handle_correction("no, use firefox", {}),

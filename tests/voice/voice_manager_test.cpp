@@ -32,7 +32,8 @@ TEST(AdaptedPhrasing, PutsTheTrimmedReplyIntoThePairsTemplate) {
         {Emotion::Happy, PersonalityMode::Companion,
          "It makes me so happy to see everything going smoothly for you. \xF0\x9F\x98\x8A "
          "Opened Chrome."},
-        {Emotion::Focused, PersonalityMode::Assistant, "Processing request. Output: Opened Chrome."},
+        {Emotion::Focused, PersonalityMode::Assistant,
+         "Processing request. Output: Opened Chrome."},
         {Emotion::Stressed, PersonalityMode::Companion,
          "I know you have a lot on your plate right now. Let's take it slow, one step at a time: "
          "Opened Chrome."},

@@ -93,7 +93,8 @@ inline std::vector<std::int16_t> sine(int hz, double amplitude, double seconds, 
     const auto count = static_cast<std::size_t>(seconds * rate);
     std::vector<std::int16_t> samples(count);
     for (std::size_t n = 0; n < count; ++n) {
-        const auto step = static_cast<double>((static_cast<long long>(hz) * static_cast<long long>(n)) % rate);
+        const auto step = static_cast<double>((static_cast<long long>(hz) *
+                                               static_cast<long long>(n)) % rate);
         samples[n] = static_cast<std::int16_t>(
             std::trunc(amplitude * std::sin(2.0 * std::numbers::pi * step / rate) * 32767.0));
     }
