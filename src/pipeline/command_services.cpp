@@ -15,9 +15,9 @@ std::shared_ptr<CommandServices> make_program_services(
     services->task_manager =
         std::shared_ptr<control::TaskManager>(std::shared_ptr<void>(), &control::TASK_MANAGER());
     services->emergency_stop = std::make_shared<control::ProgramEmergencyStop>();
-    services->emotion_engine = std::make_shared<voice::InterimEmotionEngine>();
-    services->voice_manager = std::make_shared<voice::InterimVoiceManager>();
-    services->speech_style = std::make_shared<voice::InterimSpeechStyleEngine>();
+    services->emotion_engine = std::make_shared<voice::ScoringEmotionEngine>();
+    services->voice_manager = std::make_shared<voice::TemplateVoiceManager>();
+    services->speech_style = std::make_shared<voice::TableSpeechStyleEngine>();
     services->agents = std::make_shared<agents::InterimAgentFramework>();
     services->self_improvement =
         std::make_shared<intelligence::InterimSelfImprovementEngine>(std::move(db));

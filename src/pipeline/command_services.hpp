@@ -39,8 +39,9 @@ struct CommandServices {
     std::shared_ptr<const intelligence::LocalActionResolver> resolver;
 };
 
-// The program's services: TASK_MANAGER(), the real emergency stop, the interim persona
-// engines, agents and self-improvement over `db`, the given model factory, desktop snapshots
+// The program's services: TASK_MANAGER(), the real emergency stop, the persona engines (the
+// keyword scorer, the reply templates, the style table), the interim agents and
+// self-improvement over `db`, the given model factory, desktop snapshots
 // from the platform and no screen text (until screen reading is wired in).
 std::shared_ptr<CommandServices> make_program_services(
     database::SharedDatabase db,

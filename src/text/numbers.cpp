@@ -1,7 +1,6 @@
 #include "text/numbers.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,8 +11,9 @@ namespace vh::text {
 
 namespace {
 
-// Large enough for any double in fixed notation: DBL_MAX has 309 integer digits, and the
-// smallest subnormal is "0." followed by 323 zeros and a 5; plus a sign.
+// Large enough for any double in shortest fixed notation: DBL_MAX has 309 integer digits, and
+// the smallest subnormal is "0." followed by 323 zeros and a 5; plus a sign. A fixed number of
+// decimals needs at most the integer digits, the sign, the point and those decimals.
 constexpr std::size_t kFixedBufferSize = 400;
 
 std::optional<std::string> non_finite_text(double value) {
@@ -22,14 +22,18 @@ std::optional<std::string> non_finite_text(double value) {
     return std::nullopt;
 }
 
-template <class... Format>
-std::string format_fixed(double value, Format... format) {
+// The shortest round-trip fixed form, or exactly `digits` decimals when given.
+std::string fixed_text(double value, std::optional<int> digits) {
     if (auto text = non_finite_text(value)) return *text;
-    std::array<char, kFixedBufferSize> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, format...);
+    std::string buffer(kFixedBufferSize + static_cast<std::size_t>(digits.value_or(0)), '\0');
+    char* const first = buffer.data();
+    char* const last = first + buffer.size();
+    const auto [end, ec] =
+        digits ? std::to_chars(first, last, value, std::chars_format::fixed, *digits)
+               : std::to_chars(first, last, value, std::chars_format::fixed);
     if (ec != std::errc{}) return {};  // cannot happen: the buffer fits every double
-    return std::string(buffer.data(), end);
+    buffer.resize(static_cast<std::size_t>(end - first));
+    return buffer;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -113,7 +117,11 @@ std::int64_t leading_exponent(const RealParts& parts) {
 
 }  // namespace
 
-std::string format_real(double value) { return format_fixed(value); }
+std::string format_real(double value) { return fixed_text(value, std::nullopt); }
+
+std::string format_fixed(double value, int digits) {
+    return fixed_text(value, std::max(digits, 0));
+}
 
 std::string format_fixed2(double value) { return format_fixed(value, 2); }
 

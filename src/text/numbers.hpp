@@ -11,7 +11,12 @@ namespace vh::text {
 // "-0", non-finite values are "NaN", "inf" and "-inf".
 std::string format_real(double value);
 
-// Exactly two decimals, rounding the exact binary value ("0.12" for 0.125).
+// Exactly `digits` decimals (a negative count is taken as none), rounding the exact binary
+// value: format_fixed(0.125, 2) is "0.12", format_fixed(0.85F, 1) is "0.9". Non-finite values as
+// in format_real.
+std::string format_fixed(double value, int digits);
+
+// format_fixed(value, 2).
 std::string format_fixed2(double value);
 
 // sign? (digits ("." digits?)? | "." digits) ([eE] sign? digits)?, or sign? inf|infinity|nan in

@@ -1,10 +1,9 @@
 #pragma once
-// The user's emotional state as read from a command text and the recent turns. The scorer is
-// an interface so the command pipeline can be tested with a scripted one; the program's own
-// answers Neutral until the keyword scorer is written.
+// The user's emotional state as read from a command text, its punctuation and capitals, and the
+// user's recent turns: a fixed keyword-and-rule scorer, no model and no state. The command
+// pipeline reaches it through the EmotionEngine interface so its tests can script the emotion.
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +11,7 @@
 
 namespace vh::voice {
 
+// The order is the detector's tie-break order and the index of every per-emotion table.
 enum class Emotion : std::uint8_t {
     Happy,
     Excited,
@@ -24,29 +24,41 @@ enum class Emotion : std::uint8_t {
     Neutral
 };
 
-// "happy", "excited", ... "neutral".
+// "happy", "excited", ... "neutral": the form kept in the setting voice_active_emotion.
 std::string_view emotion_name(Emotion emotion);
 
-// The emotion with that lower-case name; none for any other text.
-std::optional<Emotion> emotion_from_name(std::string_view name);
+// The emotion whose lower-case name the text is, in any case; every other text (the empty one
+// included) gives Neutral.
+Emotion emotion_from_str(std::string_view name);
 
-struct DetectedEmotion {
+struct EmotionResult {
     Emotion emotion = Emotion::Neutral;
-    double confidence = 0.0;
+    float confidence = 0.0F;  // 0 to 1
+
+    friend bool operator==(const EmotionResult&, const EmotionResult&) = default;
 };
+
+// Scores each emotion from keyword groups (substrings of the lower-cased text, also inside
+// longer words), an exclamation mark, a question mark, a shouted word and the user's last three
+// turns, and picks the highest score (ties to the earlier emotion); below 0.5 the user is
+// Neutral. The confidence is the winning score over the sum of all scores plus 0.5.
+// `history`: conversation rows oldest first, as the store returns them; only the user's rows
+// count. Every text and history gives a result.
+EmotionResult detect_emotion(std::string_view text,
+                             const std::vector<database::ConversationEntry>& history);
 
 class EmotionEngine {
 public:
     virtual ~EmotionEngine() = default;
     // `history`: the last stored conversation rows, oldest first.
-    virtual DetectedEmotion detect_emotion(
+    virtual EmotionResult detect_emotion(
         std::string_view text, const std::vector<database::ConversationEntry>& history) const = 0;
 };
 
-// Neutral for every text, until the keyword scorer replaces it.
-class InterimEmotionEngine final : public EmotionEngine {
+// The program's engine: the scorer above.
+class ScoringEmotionEngine final : public EmotionEngine {
 public:
-    DetectedEmotion detect_emotion(
+    EmotionResult detect_emotion(
         std::string_view text,
         const std::vector<database::ConversationEntry>& history) const override;
 };

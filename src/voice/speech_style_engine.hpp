@@ -1,7 +1,8 @@
 #pragma once
 // The pacing of a reply for the user's emotion and the assistant's personality, and the pause
-// marks it puts in the text. An interface so the command pipeline can be tested with a fake;
-// the program's own keeps the text unchanged until the style table is written.
+// marks it puts in the text. Two constant tables: a base row per personality and an adjustment
+// per emotion. The command pipeline reaches them through the SpeechStyleEngine interface so its
+// tests can use a fake.
 
 #include <string>
 #include <string_view>
@@ -11,11 +12,27 @@
 
 namespace vh::voice {
 
-// The style chosen for one reply; for now it only remembers the pair it was chosen for.
+// Six speech parameters, all single precision. The defaults are the Assistant personality's
+// base row (the Neutral style of the default personality).
 struct SpeechStyle {
-    Emotion emotion = Emotion::Neutral;
-    PersonalityMode personality = PersonalityMode::Assistant;
+    float rate = 1.0F;            // speaking-rate factor, 0.5 to 2.0 after determine_style
+    float pause_length = 1.0F;    // pause-length factor, 0.5 to 2.0 after determine_style
+    float pitch = 1.0F;           // pitch factor
+    float warmth = 0.5F;          // 0 to 1
+    float expressiveness = 0.5F;  // 0 to 1
+    float formality = 0.8F;       // 0 to 1
+
+    friend bool operator==(const SpeechStyle&, const SpeechStyle&) = default;
 };
+
+// The personality's base row with the emotion's adjustment, rate and pause length clamped to
+// 0.5..2.0.
+SpeechStyle determine_style(Emotion emotion, PersonalityMode personality);
+
+// For a warm, slow style (warmth above 0.85 and rate below 0.95) ", ", "; " and " - " become
+// "... "; then every double blank becomes one (left to right, so three become two), and every
+// "..." is followed by a blank.
+std::string format_text_style(std::string_view text, const SpeechStyle& style);
 
 class SpeechStyleEngine {
 public:
@@ -26,7 +43,8 @@ public:
                                           const SpeechStyle& style) const = 0;
 };
 
-class InterimSpeechStyleEngine final : public SpeechStyleEngine {
+// The program's engine: the two functions above.
+class TableSpeechStyleEngine final : public SpeechStyleEngine {
 public:
     SpeechStyle determine_style(Emotion emotion, PersonalityMode personality) const override;
     std::string format_text_style(std::string_view text, const SpeechStyle& style) const override;

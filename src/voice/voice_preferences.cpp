@@ -3,40 +3,38 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <span>
 
 #include "text/numbers.hpp"
+#include "text/phrases.hpp"
 #include "text/unicode.hpp"
 
 namespace vh::voice {
 namespace {
 
+// The stored number, or none when it is missing, unreadable, not a number or not finite: "nan"
+// and "inf" read as numbers, but an infinite or undefined speed must never reach the speech
+// output.
 std::optional<float> load_float(database::Database& db, std::string_view key) {
     const auto value = db.get_setting(key);
     if (!value || !*value) return std::nullopt;
     const auto parsed = text::parse_real_strict(**value);
     if (!parsed) return std::nullopt;
-    return static_cast<float>(*parsed);
-}
-
-// Empty phrases fill unused places and never match.
-bool contains_any(std::string_view text, std::span<const std::string_view> phrases) {
-    return std::any_of(phrases.begin(), phrases.end(), [text](std::string_view phrase) {
-        return !phrase.empty() && text.find(phrase) != std::string_view::npos;
-    });
+    const auto number = static_cast<float>(*parsed);
+    if (!std::isfinite(number)) return std::nullopt;
+    return number;
 }
 
 bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases) {
-    return contains_any(text, std::span<const std::string_view>(phrases.begin(), phrases.size()));
+    return text::contains_any(text,
+                              std::span<const std::string_view>(phrases.begin(), phrases.size()));
 }
 
-// One decimal of the exact stored value, as the speed sentences show it.
-std::string one_decimal(float value) {
-    std::array<char, 64> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                       static_cast<double>(value), std::chars_format::fixed, 1);
-    return std::string(buffer.data(), written.ptr);
+// The speed sentence, with one decimal of the exact stored value.
+std::string speed_sentence(float speed) {
+    return "Setting speed to " + text::format_fixed(speed, 1) + " multiplier. ";
 }
 
 struct VoiceChoice {
@@ -91,11 +89,11 @@ std::optional<std::string> VoicePreferences::handle_voice_commands(VoicePreferen
     const std::string lower = text::to_lower(text);
     if (contains_any(lower, {"speak slower", "talk slower", "slower speed", "speak slow"})) {
         preferences.speaking_speed = std::max(preferences.speaking_speed - 0.15F, 0.6F);
-        reply += "Setting speed to " + one_decimal(preferences.speaking_speed) + " multiplier. ";
+        reply += speed_sentence(preferences.speaking_speed);
         handled = true;
     } else if (contains_any(lower, {"speak faster", "talk faster", "faster speed", "speak fast"})) {
         preferences.speaking_speed = std::min(preferences.speaking_speed + 0.15F, 1.8F);
-        reply += "Setting speed to " + one_decimal(preferences.speaking_speed) + " multiplier. ";
+        reply += speed_sentence(preferences.speaking_speed);
         handled = true;
     } else if (contains_any(lower, {"normal speed", "default speed"})) {
         preferences.speaking_speed = 1.0F;
@@ -112,7 +110,7 @@ std::optional<std::string> VoicePreferences::handle_voice_commands(VoicePreferen
          "Using Emma voice. "},
     };
     for (const VoiceChoice& choice : choices) {
-        if (contains_any(lower, choice.phrases)) {
+        if (text::contains_any(lower, choice.phrases)) {
             preferences.preferred_voice = std::string(choice.file);
             reply += choice.reply;
             handled = true;

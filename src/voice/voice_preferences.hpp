@@ -22,7 +22,9 @@ struct VoicePreferences {
 
     static VoicePreferences default_preferences() { return {}; }
 
-    // Each field from its setting; a missing, unreadable or unparsable one keeps its default.
+    // Each field from its setting; a missing, unreadable, unparsable or non-finite one ("nan",
+    // "inf", or a number beyond single precision) keeps its default. Finite numbers are kept as
+    // stored, without clamping.
     static VoicePreferences load_from_db(database::Database& db);
 
     // voice_preferred_voice, voice_personality, voice_speaking_speed, voice_volume,

@@ -16,21 +16,26 @@
 namespace vh::pipeline {
 namespace {
 
-TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndInterimEngines) {
+TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndPersonaEngines) {
     test::TestStore store;
     auto db = std::make_shared<Guarded<database::Database>>(store.open());
     const auto fakes = platform::fake::make_fake_platform();
     const auto services = make_program_services(db, nullptr, fakes.platform());
     EXPECT_EQ(services->task_manager.get(), &control::TASK_MANAGER());
 
+    EXPECT_EQ(services->emotion_engine->detect_emotion("I love this!", {}),
+              voice::detect_emotion("I love this!", {}));
     EXPECT_EQ(services->emotion_engine->detect_emotion("I love this!", {}).emotion,
-              voice::Emotion::Neutral);
-    EXPECT_EQ(services->voice_manager->get_adapted_phrasing("Done.", voice::Emotion::Angry,
+              voice::Emotion::Happy);
+    EXPECT_EQ(services->voice_manager->get_adapted_phrasing(" Done. ", voice::Emotion::Angry,
                                                             voice::PersonalityMode::Friendly),
-              "Done.");
+              "Hey, let's stay calm. I'm here to support you. Let's tackle it: Done.");
     const voice::SpeechStyle style = services->speech_style->determine_style(
         voice::Emotion::Sad, voice::PersonalityMode::Companion);
-    EXPECT_EQ(services->speech_style->format_text_style("Take care.", style), "Take care.");
+    EXPECT_EQ(style,
+              voice::determine_style(voice::Emotion::Sad, voice::PersonalityMode::Companion));
+    EXPECT_EQ(services->speech_style->format_text_style("Rest, then call.", style),
+              "Rest...  then call.");
     EXPECT_EQ(services->self_improvement->detect_and_handle_correction("no, use firefox", {}),
               std::nullopt);
 

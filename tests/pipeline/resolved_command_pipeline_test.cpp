@@ -169,6 +169,41 @@ TEST_F(ResolvedPipelineTest, AReplyIsStyledRecordedAnnouncedAndSpoken) {
     EXPECT_EQ(voice::tts::recorder().speak.all(), (std::vector<std::string>{styled}));
 }
 
+TEST_F(ResolvedPipelineTest, TheProgramsPersonaEnginesStyleTheReplyForEmotionAndPersonality) {
+    const auto program = make_program_services(db, nullptr, app.fakes.platform());
+    shared->services->emotion_engine = program->emotion_engine;
+    shared->services->voice_manager = program->voice_manager;
+    shared->services->speech_style = program->speech_style;
+    struct Case {
+        const char* personality;  // nullptr: none stored
+        const char* text;
+        const char* reply;
+        const char* emotion;
+    };
+    const Case cases[] = {
+        {nullptr, "thanks!",
+         "I'm pleased to report that the operation completed successfully: Launched notepad",
+         "happy"},
+        // The Sad and Companion pair is warm and slow: its comma becomes a pause.
+        {"companion", "I feel sad, open notepad",
+         "I'm so sorry you're feeling this way. I'm right here with you...  let's take a look: "
+         "Launched notepad",
+         "sad"},
+        {"developer", "open notepad", "Done. Launched notepad", "neutral"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.personality != nullptr) {
+            ASSERT_TRUE((*db->lock())->set_setting("voice_personality", c.personality));
+        }
+        EXPECT_EQ(send(c.text).result.reply, c.reply);
+        EXPECT_EQ(raw.scalar("SELECT value FROM settings WHERE key = 'voice_active_emotion'"),
+                  c.emotion);
+        wait_for_reply_threads();
+        EXPECT_EQ(voice::tts::recorder().speak.last(), c.reply);
+    }
+}
+
 TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesAndAliasesDoNot) {
     fakes.tasks->register_task("t1", "old goal", control::Priority::P2, 0);
     bool undone = false;

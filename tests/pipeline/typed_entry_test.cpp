@@ -55,14 +55,14 @@ private:
     std::function<void()> observe_;
 };
 
-// The typed entry over a managed state whose replies are styled by the program's interim
-// engines (which leave the text as it is); the desktop handler answers "Successfully launched
-// notepad" unless a test says otherwise.
+// The typed entry over a managed state whose replies are styled by the program's phrasing and
+// style engines for a scripted Neutral user (so a plain reply stays as it is); the desktop
+// handler answers "Successfully launched notepad" unless a test says otherwise.
 class TypedEntryTest : public test::ManagedPipelineTest {
 protected:
     TypedEntryTest() {
-        shared->services->voice_manager = std::make_shared<voice::InterimVoiceManager>();
-        shared->services->speech_style = std::make_shared<voice::InterimSpeechStyleEngine>();
+        shared->services->voice_manager = std::make_shared<voice::TemplateVoiceManager>();
+        shared->services->speech_style = std::make_shared<voice::TableSpeechStyleEngine>();
         resolved = test::launch({{"app_name", "notepad"}});
         answer_with(ActionType::DesktopControl,
                     ActionResponse::succeeded("Successfully launched notepad"));

@@ -28,9 +28,7 @@
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
 #include "support/temp_dir.hpp"
-#include "voice/speech_style_engine.hpp"
 #include "voice/tts.hpp"
-#include "voice/voice_manager.hpp"
 
 namespace vh::pipeline {
 namespace {
@@ -112,8 +110,6 @@ protected:
         state->services->self_improvement = services.self_improvement;
         state->services->snapshots = snapshots;
         state->services->language_models = models;
-        state->services->voice_manager = std::make_shared<voice::InterimVoiceManager>();
-        state->services->speech_style = std::make_shared<voice::InterimSpeechStyleEngine>();
         state->action_bus->register_handler(
             action_bus::ActionType::GroqReasoning,
             std::make_shared<action_bus::GroqReasoningHandler>(state->db, models));
@@ -213,7 +209,10 @@ TEST_F(TypedReferencesTest, ChainsAndMemories) {
     } rows[] = {
         {"go to example.com and then ", std::nullopt, {}},
         {"remember", "What should I remember?", {}},
-        {"REMEMBER:", "What should I remember?", {}},
+        // A shouted word reads as anger, and the reply is worded for it.
+        {"REMEMBER:",
+         "I apologize. Let us address this concern immediately: What should I remember?",
+         {}},
         {"Remember: Ana likes tea", "Memory stored successfully with ID: 1",
          {"Ana likes tea", "Ana drinks tea daily"}},
         {"What is Ana?", std::nullopt, {"Ana likes tea", "Ana drinks tea daily"}},

@@ -68,12 +68,12 @@ public:
     mutable voice::CallRecorder<std::string> texts;
     mutable voice::CallRecorder<std::vector<database::ConversationEntry>> histories;
 
-    voice::DetectedEmotion detect_emotion(
+    voice::EmotionResult detect_emotion(
         std::string_view text,
         const std::vector<database::ConversationEntry>& history) const override {
         texts.record(std::string(text));
         histories.record(history);
-        return {emotion, 0.9};
+        return {emotion, 0.9F};
     }
 };
 
@@ -87,18 +87,20 @@ public:
     }
 };
 
-// Keeps the text; records the styles it formatted with.
+// Keeps the text; records the pairs it chose a style for and the styles it formatted with.
 class FakeSpeechStyleEngine final : public voice::SpeechStyleEngine {
 public:
     mutable voice::CallRecorder<std::pair<voice::Emotion, voice::PersonalityMode>> styles;
+    mutable voice::CallRecorder<voice::SpeechStyle> formatted;
 
     voice::SpeechStyle determine_style(voice::Emotion emotion,
                                        voice::PersonalityMode personality) const override {
-        return {emotion, personality};
+        styles.record({emotion, personality});
+        return voice::determine_style(emotion, personality);
     }
     std::string format_text_style(std::string_view text,
                                   const voice::SpeechStyle& style) const override {
-        styles.record({style.emotion, style.personality});
+        formatted.record(style);
         return std::string(text);
     }
 };

@@ -64,6 +64,32 @@ TEST(TextNumbers, FormatFixed2RoundsTheExactBinaryValue) {
     }
 }
 
+TEST(TextNumbers, FormatFixedWritesTheAskedDecimalsOfTheExactValue) {
+    struct Case {
+        double value;
+        int digits;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0.85F, 1, "0.9"},         // the float is just above 0.85
+        {0.70000005F, 1, "0.7"},
+        {1.4499999F, 1, "1.4"},
+        {0.35355339, 3, "0.354"},
+        {200.0F, 4, "200.0000"},
+        {2.5, 0, "2"},             // an exact tie goes to even
+        {3.7, -1, "4"},            // no decimals for a negative count
+        {0.1, 30, "0.100000000000000005551115123126"},
+        {-0.0, 1, "-0.0"},
+        {DBL_MAX, 2, std::string(format_real(DBL_MAX)) + ".00"},
+        {kNaN, 3, "NaN"},
+        {-kInf, 1, "-inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(format_fixed(c.value, c.digits), c.expected);
+    }
+}
+
 TEST(TextNumbers, ParseRealStrictAcceptsTheGrammar) {
     struct Case {
         const char* text;

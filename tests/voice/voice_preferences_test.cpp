@@ -52,6 +52,32 @@ TEST_F(VoicePreferencesTest, LoadsEachFieldWithItsOwnDefault) {
     EXPECT_EQ(loaded.preferred_voice, "en_US-lessac-medium.onnx");
 }
 
+TEST_F(VoicePreferencesTest, NonFiniteNumbersLoadAsTheirDefaults) {
+    struct Case {
+        const char* speed;
+        const char* volume;
+        const char* responsiveness;
+        VoicePreferences expected;
+    };
+    VoicePreferences kept;
+    kept.speaking_speed = 7.5F;  // finite numbers are kept unclamped
+    kept.volume = -0.25F;
+    kept.emotional_responsiveness = 0.0F;
+    const Case cases[] = {
+        {"nan", "inf", "-inf", VoicePreferences::default_preferences()},
+        {"inf", "NaN", "-Infinity", VoicePreferences::default_preferences()},
+        {"1e39", "-1e300", "nan", VoicePreferences::default_preferences()},  // beyond a float
+        {"7.5", "-0.25", "0", kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        ASSERT_TRUE(db.set_setting("voice_speaking_speed", c.speed));
+        ASSERT_TRUE(db.set_setting("voice_volume", c.volume));
+        ASSERT_TRUE(db.set_setting("voice_emotional_responsiveness", c.responsiveness));
+        EXPECT_EQ(VoicePreferences::load_from_db(db), c.expected);
+    }
+}
+
 TEST_F(VoicePreferencesTest, SpeedStepsClampAndReplyWithOneDecimal) {
     struct Step {
         const char* text;
