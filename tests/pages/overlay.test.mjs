@@ -61,13 +61,9 @@ test("a listening state during the card's hide shows it again", async () => {
   await run.advance(100);
   await run.emit("voice-state-change", voice("listening"));
   await run.advance(1000);
-  // The show tween runs on the browser's frames: give it up to another second of page time.
-  let visible = await cardVisible(run);
-  for (let step = 0; !visible && step < 20; step += 1) {
-    await run.advance(50);
-    visible = await cardVisible(run);
-  }
-  assert.equal(visible, true);
+  assert.equal(await cardVisible(run), true);
+  // The entry tween has ended by page time alone: nothing is left to the browser's own clock.
+  assert.equal(await run.page.evaluate(() => getComputedStyle(document.getElementById("mini-card")).opacity), "1");
   await run.close();
 });
 
