@@ -31,6 +31,7 @@ import {
 } from "./js/render_loop.js";
 import { checkWindowLabel, resolveInitialLabel, roleClassOf } from "./js/roles.js";
 import { checkAndSetupDependencies } from "./js/setup.js";
+import { overlayShape, watchOverlayShape } from "./js/shape.js";
 import { state } from "./js/state.js";
 
 // ------------------------------------------------------------------ dashboard hooks
@@ -99,6 +100,7 @@ function start() {
   dashboardHooks.attachInputHandlers();
   window.addEventListener("pointermove", trackPointer);
   window.addEventListener("keydown", onKeyDown);
+  watchOverlayShape();
   // 3. The six event handlers.
   setupBridgeListeners();
   // 4. Canvases and particles.
@@ -176,4 +178,5 @@ export const __test = Object.freeze({
   drawOrb,
   drawFocusCardWaveform,
   registerFrameDrawer,
+  overlayShape,
 });

@@ -133,6 +133,8 @@ const currentWindow = Object.freeze({
   innerSize: () => op("window.inner_size"),
   scaleFactor: () => op("window.scale_factor"),
   toggleMaximize: () => op("window.toggle_maximize"),
+  // What a transparent window draws, as rounded rectangles {x, y, width, height, radius}.
+  setShape: (parts) => op("window.set_shape", { parts }),
 });
 
 // A double-click on a drag region maximizes or restores the window.

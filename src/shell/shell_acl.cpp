@@ -47,6 +47,7 @@ bool is_app_window(std::string_view label) {
 
 bool is_shell_op_allowed(std::string_view label, std::string_view op) {
     if (!is_app_window(label)) return false;
+    if (op == "window.set_shape") return label == kMainWindowLabel;
     if (std::find(std::begin(kGrantedOps), std::end(kGrantedOps), op) != std::end(kGrantedOps)) {
         return true;
     }

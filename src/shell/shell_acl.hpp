@@ -15,7 +15,9 @@ namespace vh::shell {
 //   scale_factor, is_visible, is_focused, is_maximized, title, theme, toggle_maximize;
 //   webview.size, webview.position;
 //   anything starting with path., image., resources., menu. or tray.;
-//   opener.open_url, opener.reveal_item_in_dir.
+//   opener.open_url, opener.reveal_item_in_dir;
+//   and for the overlay window `main` only, window.set_shape (what its page draws; it neither
+//   moves, resizes, shows nor hides the window).
 bool is_shell_op_allowed(std::string_view label, std::string_view op);
 
 // "<op> not allowed for window <label>"

@@ -69,6 +69,12 @@ Result<OrderedJson> run_granted(const ShellOpHost& host, std::string_view op, co
     if (op == "window.scale_factor") return as_json(host.scale_factor());
     if (op == "window.is_visible") return as_json(host.is_visible());
     if (op == "window.toggle_maximize") return as_nothing(host.toggle_maximize());
+    if (op == "window.set_shape") {
+        if (!host.set_shape) return err(op_not_available_text(op));
+        auto shape = parse_window_shape(args);
+        if (!shape) return err(shape.error());
+        return as_nothing(host.set_shape(*shape));
+    }
     if (op == "opener.open_url") {
         const auto url = args.find("url");
         if (url == args.end() || !url->is_string()) return err(kOnlyWebAddressesText);

@@ -3,8 +3,8 @@
 // the same rules on every backend: the access check comes first (shell_acl.hpp), then the
 // operation runs on the calling window through the host's callbacks. Of the granted operations
 // these are carried out: app.name, app.version, app.identifier, event.emit, window.inner_size,
-// window.scale_factor, window.is_visible, window.toggle_maximize, opener.open_url; every other
-// granted one answers "shell operation <op> is not available".
+// window.scale_factor, window.is_visible, window.toggle_maximize, window.set_shape,
+// opener.open_url; every other granted one answers "shell operation <op> is not available".
 
 #include <functional>
 #include <string>
@@ -15,6 +15,7 @@
 #include "platform/launcher.hpp"
 #include "shell/app_context.hpp"
 #include "shell/window_options.hpp"
+#include "shell/window_shape.hpp"
 
 namespace vh::shell {
 
@@ -30,6 +31,8 @@ struct ShellOpHost {
     std::function<Result<double>()> scale_factor;
     std::function<Result<bool>()> is_visible;
     std::function<Result<void>()> toggle_maximize;
+    // Null where the backend has no window shapes: the op is then not available.
+    std::function<Result<void>(const WindowShape&)> set_shape;
 };
 
 // "shell operation <op> is not available"

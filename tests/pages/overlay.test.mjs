@@ -61,13 +61,9 @@ test("a listening state during the card's hide shows it again", async () => {
   await run.advance(100);
   await run.emit("voice-state-change", voice("listening"));
   await run.advance(1000);
-  // The show tween runs on the browser's frames: give it up to another second of page time.
-  let visible = await cardVisible(run);
-  for (let step = 0; !visible && step < 20; step += 1) {
-    await run.advance(50);
-    visible = await cardVisible(run);
-  }
-  assert.equal(visible, true);
+  assert.equal(await cardVisible(run), true);
+  // The entry tween has ended by page time alone: nothing is left to the browser's own clock.
+  assert.equal(await run.page.evaluate(() => getComputedStyle(document.getElementById("mini-card")).opacity), "1");
   await run.close();
 });
 
@@ -344,5 +340,79 @@ test("outside text shows literally everywhere and never becomes markup", async (
   assert.equal(await run.text("transcript-preview"), "...");
   assert.equal(await run.text("toast-message"), "7");
   assert.deepEqual(run.seen.errors, []);
+  await run.close();
+});
+
+// The shapes the overlay reported to the shell, each a list of rounded rectangles.
+async function shapeReports(run) {
+  return run.page.evaluate(() => window.__stub.calls.filter((call) => call.op === "window.set_shape").map((call) => call.args[0]));
+}
+
+const byWidth = (parts, width) => parts.find((part) => part.width === width);
+
+// The browser resizes its viewport on its own frames: waits (in real time) for the report that
+// puts the orb at this x, then gives the latest report.
+async function shapeWithOrbAt(run, x) {
+  await run.page.waitForFunction(
+    (orbX) => {
+      const reports = window.__stub.calls.filter((call) => call.op === "window.set_shape");
+      const last = reports.at(-1);
+      return Boolean(last && last.args[0].some((part) => part.width === 80 && part.x === orbX));
+    },
+    x,
+    { timeout: 10000, polling: 50 }
+  );
+  return (await shapeReports(run)).at(-1);
+}
+
+test("the overlay reports what it draws: the orb's circle, then the card and the bar while they show", async () => {
+  const run = await openOverlay({ viewport: SIZES.bubble });
+  const orbOnly = [{ x: 28, y: 28, width: 80, height: 80, radius: 40 }];
+  assert.deepEqual((await shapeReports(run)).at(-1), orbOnly);
+
+  await run.emit("voice-state-change", voice("listening"));
+  await run.page.setViewportSize(SIZES.card);
+  await run.advance(600);
+  await shapeWithOrbAt(run, 428);
+  const withCard = (await shapeReports(run)).at(-1);
+  // Each part where it rests, in window pixels: the card beside the orb, the bar along the top.
+  assert.deepEqual(byWidth(withCard, 80), { x: 428, y: 178, width: 80, height: 80, radius: 40 });
+  assert.deepEqual(byWidth(withCard, 380), { x: 32, y: 98, width: 380, height: 160, radius: 20 });
+  const bar = withCard.find((part) => part.y === 12);
+  assert.ok(bar && bar.x === 12 && bar.width === SIZES.card.width - 24, JSON.stringify(withCard));
+  assert.equal(withCard.length, 3);
+
+  // Nothing changes: nothing is sent again.
+  const count = (await shapeReports(run)).length;
+  await run.advance(1000);
+  assert.equal((await shapeReports(run)).length, count);
+
+  await run.emit("voice-state-change", voice("idle"));
+  await run.advance(500);
+  await run.page.setViewportSize(SIZES.bubble);
+  await run.advance(100);
+  assert.deepEqual(await shapeWithOrbAt(run, 28), orbOnly);
+  await run.close();
+});
+
+test("a shown toast is reported with the parts beside it, a hidden one is not", async () => {
+  const run = await openOverlay({ viewport: SIZES.toast });
+  await run.emit("proactive-suggestion", { type: "meeting", title: "Stand-up", message: "In 5 minutes", action: "none", target: "" });
+  await run.advance(600);
+  const shown = (await shapeReports(run)).at(-1);
+  const toast = byWidth(shown, 330);
+  assert.ok(toast, JSON.stringify(shown));
+  assert.equal(toast.x, SIZES.toast.width - 30 - 330);
+  await run.advance(8000);
+  assert.equal(byWidth((await shapeReports(run)).at(-1), 330), undefined);
+  await run.close();
+});
+
+test("the command center reports no shape", async () => {
+  const run = await openPage(browser(), { path: "/command_center.html" });
+  await run.advance(1000);
+  await run.emit("proactive-suggestion", { type: "habit", title: "Break", message: "Stretch", action: "none", target: "" });
+  await run.advance(600);
+  assert.deepEqual(await shapeReports(run), []);
   await run.close();
 });

@@ -37,6 +37,9 @@ TEST(ShellAcl, GrantsOnlyTheListedOpsToTheThreeWindows) {
         {"main", "path.resolve_directory", true},
         {"main", "event.emit", true},
         {"command_center", "window.inner_size", true},
+        {"main", "window.set_shape", true},
+        {"command_center", "window.set_shape", false},
+        {"developer_console", "window.set_shape", false},
         {"dev_tool", "app.version", false},
         {"", "event.emit", false},
         {"Main", "app.version", false},
@@ -105,6 +108,7 @@ struct RecordingOpHost {
     FakeLauncher launcher;
     std::vector<std::pair<std::string, OrderedJson>> emits;
     int maximize_toggles = 0;
+    std::vector<WindowShape> shapes;
 
     ShellOpHost host() {
         ShellOpHost host;
@@ -118,6 +122,10 @@ struct RecordingOpHost {
         host.is_visible = [] { return Result<bool>(true); };
         host.toggle_maximize = [this]() -> Result<void> {
             ++maximize_toggles;
+            return ok();
+        };
+        host.set_shape = [this](const WindowShape& shape) -> Result<void> {
+            shapes.push_back(shape);
             return ok();
         };
         return host;
@@ -140,6 +148,9 @@ TEST(ShellOps, RunTheImplementedOpsOnTheCallingWindow) {
         {"window.toggle_maximize", Json::object(), nullptr},
         {"event.emit", Json{{"event", "ping"}, {"payload", {{"n", 1}}}}, nullptr},
         {"opener.open_url", Json{{"url", "https://example.org/"}}, nullptr},
+        {"window.set_shape",
+         Json{{"parts", {{{"x", 28}, {"y", 28}, {"width", 80}, {"height", 80}, {"radius", 40}}}}},
+         nullptr},
     };
     RecordingOpHost recorder;
     const ShellOpHost host = recorder.host();
@@ -149,6 +160,7 @@ TEST(ShellOps, RunTheImplementedOpsOnTheCallingWindow) {
         EXPECT_EQ(*value, c.value) << c.op;
     }
     EXPECT_EQ(recorder.maximize_toggles, 1);
+    EXPECT_EQ(recorder.shapes, (std::vector<WindowShape>{{RoundedRect{28, 28, 80, 80, 40}}}));
     ASSERT_EQ(recorder.emits.size(), 1U);
     EXPECT_EQ(recorder.emits[0].first, "ping");
     EXPECT_EQ(recorder.emits[0].second, (OrderedJson{{"n", 1}}));
@@ -175,6 +187,9 @@ TEST(ShellOps, RefuseBeforeRunningAndNameWhatIsMissing) {
          "only http and https addresses can be opened"},
         {"main", "opener.open_url", Json::object(), "only http and https addresses can be opened"},
         {"main", "event.emit", Json::object(), "event.emit needs an event name"},
+        {"command_center", "window.set_shape", Json{{"parts", Json::array()}},
+         "window.set_shape not allowed for window command_center"},
+        {"main", "window.set_shape", Json::object(), "a shape needs a list of parts"},
     };
     RecordingOpHost recorder;
     const ShellOpHost host = recorder.host();
@@ -184,7 +199,17 @@ TEST(ShellOps, RefuseBeforeRunningAndNameWhatIsMissing) {
         EXPECT_EQ(value.error(), c.error) << c.op;
     }
     EXPECT_TRUE(recorder.emits.empty());
+    EXPECT_TRUE(recorder.shapes.empty());
     EXPECT_TRUE(recorder.launcher.calls().empty());
+}
+
+TEST(ShellOps, ShapesAreNotAvailableWhereTheBackendHasNone) {
+    RecordingOpHost recorder;
+    ShellOpHost host = recorder.host();
+    host.set_shape = nullptr;
+    const auto value = run_shell_op(host, "main", "window.set_shape", Json{{"parts", Json::array()}});
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error(), "shell operation window.set_shape is not available");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // Runs the desktop shell in-process for a test, with the program's setup hook (main becomes the
 // bubble) and commands: the application runs on the test's thread
 // (GTK's thread) while a driver thread does the test's steps, then ends the run. Pages come
-// from a fixture map or the embedded page set. eval() runs the body of an async function in a
+// from a fixture map or the embedded page set. The managed state is either the presence alone
+// or a full application state (as the program builds it, over a temporary database and the
+// fake platform) with the test's extras. eval() runs the body of an async function in a
 // window and hands back its JSON result.
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -22,12 +25,16 @@
 #include "app_state.hpp"
 #include "core/json.hpp"
 #include "ipc/dispatch.hpp"
+#include "paths.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "setup_hook.hpp"
 #include "shell/app.hpp"
 #include "shell/app_context.hpp"
 #include "shell/assets.hpp"
 #include "shell/gtk/gtk_backend.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vh::test {
 
@@ -63,22 +70,34 @@ inline std::shared_ptr<app_state::AppState> presence_state() {
     return state;
 }
 
+// The application state the program builds, over a database in `folder` and the platform.
+inline std::shared_ptr<app_state::AppState> full_app_state(const platform::Platform& platform,
+                                                           const std::filesystem::path& folder) {
+    app_state::AppStateOptions options;
+    options.database_path = (folder / "vorn_halvex_os.db").string();
+    options.platform = platform;
+    auto built = app_state::build_app_state(options);
+    if (!built) throw std::runtime_error(built.error());
+    return *built;
+}
+
 class GtkShellRun {
 public:
+    // What a test manages besides the application state.
+    using Extras = std::function<void(shell::Builder&)>;
+
     // Empty pages: the embedded page set.
     explicit GtkShellRun(Pages pages = {}, shell::InvokeHandler handler = command_handler())
         : context_(*shell::build_context()) {
-        // A virtual display has no GPU: WebKit draws in software (with_xvfb.sh sets the same).
-        for (const char* name : {"WEBKIT_DISABLE_COMPOSITING_MODE",
-                                 "WEBKIT_DISABLE_DMABUF_RENDERER", "NO_AT_BRIDGE"}) {
-            ::setenv(name, "1", 0);
-        }
-        shell::gtk::GtkBackendOptions options;
-        if (!pages.empty()) options.assets = std::make_shared<shell::MapAssetSource>(pages);
-        builder_.emplace(fakes.platform(), shell::gtk::gtk_backend(options));
-        builder_->manage(presence_state())
-            .invoke_handler(std::move(handler))
-            .setup(startup::setup_hook);
+        start(presence_state(), std::move(pages), std::move(handler), {});
+    }
+
+    // A full state built over these fakes (full_app_state), and the test's extras.
+    GtkShellRun(platform::fake::FakePlatform platform_fakes,
+                std::shared_ptr<app_state::AppState> state, const Extras& extras = {},
+                Pages pages = {})
+        : fakes(std::move(platform_fakes)), context_(*shell::build_context()) {
+        start(std::move(state), std::move(pages), command_handler(), extras);
     }
 
     shell::AppContext& context() { return context_; }
@@ -116,9 +135,59 @@ public:
     platform::fake::FakePlatform fakes = platform::fake::make_fake_platform();
 
 private:
+    void start(std::shared_ptr<app_state::AppState> state, Pages pages,
+               shell::InvokeHandler handler, const Extras& extras) {
+        // A virtual display has no GPU: WebKit draws in software (with_xvfb.sh sets the same).
+        for (const char* name : {"WEBKIT_DISABLE_COMPOSITING_MODE",
+                                 "WEBKIT_DISABLE_DMABUF_RENDERER", "NO_AT_BRIDGE"}) {
+            ::setenv(name, "1", 0);
+        }
+        shell::gtk::GtkBackendOptions options;
+        if (!pages.empty()) options.assets = std::make_shared<shell::MapAssetSource>(pages);
+        builder_.emplace(fakes.platform(), shell::gtk::gtk_backend(options));
+        builder_->manage(std::move(state))
+            .invoke_handler(std::move(handler))
+            .setup(startup::setup_hook);
+        if (extras) extras(*builder_);
+    }
+
     shell::AppContext context_;
     std::optional<shell::Builder> builder_;
     std::unique_ptr<shell::App> app_;
+};
+
+// A data folder in which every speech part is present, so the page's check fetches nothing.
+inline void write_all_parts(const std::filesystem::path& data) {
+    for (const auto part : {paths::kWhisperCli, paths::kPiper, paths::kGgmlTinyModel,
+                            paths::kPiperVoice, paths::kPiperVoiceConfig}) {
+        write_file(data / part, "present");
+    }
+}
+
+// One test's application: the full state over a temporary database and the fake platform (with
+// the real HTTP client, for the test's own local servers), a private data folder in
+// LOCALAPPDATA, and the test's extras.
+struct FullStateRun {
+    explicit FullStateRun(const GtkShellRun::Extras& extras = {}, bool parts_present = true)
+        : local("LOCALAPPDATA", (dir / "local").string()),
+          run(make_platform(), full_app_state(platform_view(), dir.path()), extras) {
+        if (parts_present) write_all_parts(data());
+    }
+
+    std::filesystem::path data() const { return dir / "local" / "vorn_halvex_os"; }
+
+    TempDir dir;
+    ScopedEnv local;
+    platform::fake::FakePlatform fakes = with_http_client(platform::fake::make_fake_platform());
+    GtkShellRun run;
+
+private:
+    static platform::fake::FakePlatform with_http_client(platform::fake::FakePlatform made) {
+        made.http_client = std::make_shared<platform::CurlHttpClient>();
+        return made;
+    }
+    platform::fake::FakePlatform make_platform() const { return fakes; }
+    platform::Platform platform_view() const { return fakes.platform(); }
 };
 
 // The JSON result of an async function body run in a window ("return 1 + 1;"), or the error.

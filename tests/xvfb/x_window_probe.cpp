@@ -1,5 +1,6 @@
 #include "x_window_probe.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -95,6 +96,38 @@ std::optional<XWindowFacts> read_x_window(unsigned long id) {
     XRectangle* rectangles =
         XShapeGetRectangles(display.get(), window, ShapeInput, &count, &ordering);
     facts.input_rectangles = count;
+    if (rectangles != nullptr) XFree(rectangles);
+    Bool bounding_shaped = False;
+    Bool input_shaped = False;
+    int bx = 0;
+    int by = 0;
+    int ix = 0;
+    int iy = 0;
+    unsigned bw = 0;
+    unsigned bh = 0;
+    unsigned iw = 0;
+    unsigned ih = 0;
+    if (XShapeQueryExtents(display.get(), window, &bounding_shaped, &bx, &by, &bw, &bh,
+                           &input_shaped, &ix, &iy, &iw, &ih) != 0 &&
+        bounding_shaped) {
+        facts.bounding_extents = XGeometry{bx, by, bw, bh};
+    }
+    // The core protocol's query leaves the input shape out; its rectangles give the extents.
+    rectangles = XShapeGetRectangles(display.get(), window, ShapeInput, &count, &ordering);
+    if (rectangles != nullptr && count > 0) {
+        int left = rectangles[0].x;
+        int top = rectangles[0].y;
+        int right = left + rectangles[0].width;
+        int bottom = top + rectangles[0].height;
+        for (int i = 1; i < count; ++i) {
+            left = std::min<int>(left, rectangles[i].x);
+            top = std::min<int>(top, rectangles[i].y);
+            right = std::max<int>(right, rectangles[i].x + rectangles[i].width);
+            bottom = std::max<int>(bottom, rectangles[i].y + rectangles[i].height);
+        }
+        facts.input_extents = XGeometry{left, top, static_cast<unsigned>(right - left),
+                                        static_cast<unsigned>(bottom - top)};
+    }
     if (rectangles != nullptr) XFree(rectangles);
     return facts;
 }

@@ -25,6 +25,10 @@ struct XWindowFacts {
     int depth = 0;
     std::optional<std::pair<int, int>> min_size;     // WM_NORMAL_HINTS
     int input_rectangles = -1;                       // XShape input rectangles
+    // The extents of the bounding and input shapes, relative to the window; unset while the
+    // window has no shape of that kind.
+    std::optional<XGeometry> bounding_extents;
+    std::optional<XGeometry> input_extents;
 };
 
 // The X window of a shell window (asked on the main loop); 0 when there is none.

@@ -300,6 +300,12 @@ void GtkBackend::on_request(ShellWindow& window, JSCValue* message,
             }
             return ok();
         };
+        ops.set_shape = [this, label](const WindowShape& shape) -> Result<void> {
+            auto found = find(label);
+            if (!found) return err(found.error());
+            (*found)->set_shape(shape);
+            return ok();
+        };
         pending->answer(bridge_reply(run_shell_op(ops, label, request->name, request->args)));
         return;
     }

@@ -59,6 +59,16 @@ void apply_options(GtkWindow* window, const WindowOptions& options) {
     }
 }
 
+// A region of the shape's pixels; the caller destroys it.
+cairo_region_t* region_of(const std::vector<PixelRect>& pixels) {
+    cairo_region_t* region = cairo_region_create();
+    for (const auto& rect : pixels) {
+        const cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
+        cairo_region_union_rectangle(region, &area);
+    }
+    return region;
+}
+
 void apply_settings(WebKitWebView* view, bool inspector) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
@@ -106,6 +116,9 @@ ShellWindow::ShellWindow(const WindowOptions& options, const WindowSetup& setup,
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "realize", G_CALLBACK(&ShellWindow::on_realize), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(&ShellWindow::on_destroy), this);
+    screen_ = gtk_widget_get_screen(GTK_WIDGET(window_));
+    g_signal_connect(screen_, "composited-changed",
+                     G_CALLBACK(&ShellWindow::on_composited_changed), this);
 
     webkit_web_view_load_uri(view_, page_url(options.page).c_str());
     gtk_widget_show(GTK_WIDGET(view_));
@@ -115,6 +128,7 @@ ShellWindow::ShellWindow(const WindowOptions& options, const WindowSetup& setup,
 
 ShellWindow::~ShellWindow() {
     g_signal_handlers_disconnect_by_data(content_, this);
+    g_signal_handlers_disconnect_by_data(screen_, this);
     if (!destroyed_) {
         destroyed_ = true;
         *alive_ = false;
@@ -131,27 +145,47 @@ bool ShellWindow::shows_own_page() const {
 
 void ShellWindow::set_ignore_cursor_events(bool ignore) {
     ignore_cursor_events_ = ignore;
-    if (gtk_widget_get_realized(GTK_WIDGET(window_))) apply_input_shape();
+    if (gtk_widget_get_realized(GTK_WIDGET(window_))) apply_shapes();
+}
+
+void ShellWindow::set_shape(const WindowShape& shape) {
+    shape_ = shape_pixels(shape);
+    if (gtk_widget_get_realized(GTK_WIDGET(window_))) apply_shapes();
 }
 
 void ShellWindow::destroy() {
     if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
-void ShellWindow::apply_input_shape() {
+// GDK sets both shapes through the X Shape extension.
+void ShellWindow::apply_shapes() {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
     if (window == nullptr) return;
+    cairo_region_t* drawn = shape_ ? region_of(*shape_) : nullptr;
     if (ignore_cursor_events_) {
         cairo_region_t* empty = cairo_region_create();
         gdk_window_input_shape_combine_region(window, empty, 0, 0);
         cairo_region_destroy(empty);
     } else {
-        gdk_window_input_shape_combine_region(window, nullptr, 0, 0);
+        gdk_window_input_shape_combine_region(window, drawn, 0, 0);
     }
+    // A compositing manager blends the transparent pixels itself and keeps the shadows.
+    const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window_)));
+    gdk_window_shape_combine_region(window, composited ? nullptr : drawn, 0, 0);
+    if (drawn != nullptr) cairo_region_destroy(drawn);
 }
 
 void ShellWindow::on_realize(GtkWidget*, gpointer self) {
-    guarded([&] { static_cast<ShellWindow*>(self)->apply_input_shape(); });
+    guarded([&] { static_cast<ShellWindow*>(self)->apply_shapes(); });
+}
+
+void ShellWindow::on_composited_changed(GdkScreen*, gpointer self) {
+    guarded([&] {
+        auto* window = static_cast<ShellWindow*>(self);
+        if (!window->destroyed_ && gtk_widget_get_realized(GTK_WIDGET(window->window_))) {
+            window->apply_shapes();
+        }
+    });
 }
 
 void ShellWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -5,11 +5,14 @@
 // Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
 #include "shell/window_options.hpp"
+#include "shell/window_shape.hpp"
 
 namespace vh::shell::gtk {
 
@@ -52,6 +55,10 @@ public:
 
     // An empty input shape lets clicks through; kept until realize when not yet realized.
     void set_ignore_cursor_events(bool ignore);
+    // What the page draws: from now on only those pixels take clicks, and, while no
+    // compositing manager runs, only those pixels show (a transparent window is drawn black
+    // there). Kept until realize, and applied again when compositing starts or stops.
+    void set_shape(const WindowShape& shape);
     // Destroys the GtkWindow (on_destroyed follows).
     void destroy();
 
@@ -71,8 +78,9 @@ private:
                                           gpointer self);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                     WebKitHitTestResult*, gpointer);
+    static void on_composited_changed(GdkScreen*, gpointer self);
 
-    void apply_input_shape();
+    void apply_shapes();
 
     std::string label_;
     WindowEvents& events_;
@@ -80,6 +88,8 @@ private:
     WebKitWebView* view_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
     bool ignore_cursor_events_ = false;
+    std::optional<std::vector<PixelRect>> shape_;  // unset: the whole window
+    GdkScreen* screen_ = nullptr;
     int reloads_ = 0;
     bool destroyed_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -108,11 +108,11 @@
     return true;
   };
 
-  const currentWindow = Object.freeze({ label: config.label });
-  const op = (name) => () => {
-    control.calls.push({ op: name, t: performance.now() });
+  const op = (name) => (...args) => {
+    control.calls.push({ op: name, args, t: performance.now() });
     return Promise.resolve(null);
   };
+  const currentWindow = Object.freeze({ label: config.label, setShape: op("window.set_shape") });
   const bridge = Object.freeze({
     core: Object.freeze({ invoke }),
     event: Object.freeze({ listen, emit: (name, payload) => Promise.resolve(deliver({ event: name, payload, id: nextId++ })) }),
