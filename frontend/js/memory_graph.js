@@ -178,10 +178,15 @@ function drawEdge(ctx, edge, k, t) {
   ctx.shadowBlur = 0;
 }
 
+// True when the search is on and the node's label holds it.
+export function ringed(node) {
+  return graph.searchQuery !== "" && node.label.toLowerCase().includes(graph.searchQuery);
+}
+
 function drawNode(ctx, node, t) {
   const look = typeLook(node.type);
   const selected = node.id === graph.selectedId;
-  if (graph.searchQuery && node.label.toLowerCase().includes(graph.searchQuery)) {
+  if (ringed(node)) {
     ctx.strokeStyle = `rgba(${CYAN}, 0.5)`;
     ctx.lineWidth = 2;
     ctx.beginPath();
