@@ -3,31 +3,11 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { browserForFile, openPage } from "./harness/browser.mjs";
-import { feedLines, look, openCenter, showTab } from "./harness/command_center.mjs";
+import { feedLines, look, missionData, openCenter, showTab } from "./harness/command_center.mjs";
 
 const browser = browserForFile();
 const POLLED = ["get_system_stats", "get_self_diagnostics", "get_mission_control_data"];
 
-export function missionData(overrides = {}) {
-  return {
-    system_cpu: 12.34,
-    system_memory: 45.6,
-    disk_free: 130,
-    battery_health: 98,
-    nodes_count: 12,
-    edges_count: 7,
-    stt_latency: 250,
-    action_latency: 120,
-    groq_latency: 850,
-    corrections_count: 3,
-    habits: [],
-    success_rate: 100,
-    agent_activity: {},
-    active_goal: "No Active Goal",
-    health_score: 100,
-    ...overrides,
-  };
-}
 
 // Times of the polled calls relative to the start sequence (its load_settings call).
 async function pollTimes(run) {

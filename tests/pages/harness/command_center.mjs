@@ -48,3 +48,25 @@ export async function typeCommand(run, text) {
   await run.page.fill("#manual-text-input", text);
   await run.page.press("#manual-text-input", "Enter");
 }
+
+// A whole get_mission_control_data answer, with the given fields replaced.
+export function missionData(overrides = {}) {
+  return {
+    system_cpu: 12.34,
+    system_memory: 45.6,
+    disk_free: 130,
+    battery_health: 98,
+    nodes_count: 12,
+    edges_count: 7,
+    stt_latency: 250,
+    action_latency: 120,
+    groq_latency: 850,
+    corrections_count: 3,
+    habits: [],
+    success_rate: 100,
+    agent_activity: {},
+    active_goal: "No Active Goal",
+    health_score: 100,
+    ...overrides,
+  };
+}
