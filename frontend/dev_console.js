@@ -34,22 +34,32 @@ function logLine(entry) {
   const level = asText(entry.level);
   const levelClass = pickClass(LEVELS, level.toLowerCase());
   const line = makeEl("div", levelClass ? `log-line ${levelClass}` : "log-line");
+  lineEntries.set(line, entry);
   line.appendChild(makeEl("span", "time", new Date(entry.timestamp).toLocaleTimeString()));
   line.appendChild(makeEl("span", "level", `[${level}]`));
   line.appendChild(makeEl("span", "msg", entry.message));
   return line;
 }
 
+function currentQuery() {
+  return (byId("log-search")?.value || "").trim().toLowerCase();
+}
+
+function matches(entry, query) {
+  return !query || entry.message.toLowerCase().includes(query) || entry.level.toLowerCase().includes(query);
+}
+
+// Which entry each drawn line shows, so one arriving entry changes only its own line (and
+// the line of the entry the cap pushed out) instead of redrawing the whole list.
+const lineEntries = new WeakMap();
+
 export function renderLogs() {
   const list = byId("logs-list");
   if (!list) return;
   const entries = logsStore.get(activeTab);
   if (!entries) return;
-  const query = (byId("log-search")?.value || "").trim().toLowerCase();
-  const shown = entries.filter(
-    (entry) => !query || entry.message.toLowerCase().includes(query) || entry.level.toLowerCase().includes(query)
-  );
-  list.replaceChildren(...shown.map(logLine));
+  const query = currentQuery();
+  list.replaceChildren(...entries.filter((entry) => matches(entry, query)).map(logLine));
   list.scrollTop = list.scrollHeight;
 }
 
@@ -57,14 +67,25 @@ export function onDevLog(payload) {
   const entries = logsStore.get(tabKey(payload && payload.tab));
   if (!entries) return;
   const timestamp = Number(payload.timestamp);
-  entries.push({
+  const entry = {
     level: asText(payload.level),
     message: asText(payload.message),
     timestamp: Number.isFinite(timestamp) && timestamp > 0 ? timestamp : Date.now(),
-  });
-  if (entries.length > LOG_CAP) entries.shift();
+  };
+  entries.push(entry);
+  const dropped = entries.length > LOG_CAP ? entries.shift() : null;
   updateBadges();
-  if (logsStore.get(activeTab) === entries) renderLogs();
+  if (logsStore.get(activeTab) === entries) showArrival(entry, dropped);
+}
+
+// The active tab's list after one arrival: the dropped entry's line goes, the new one comes.
+function showArrival(entry, dropped) {
+  const list = byId("logs-list");
+  if (!list) return;
+  const first = list.firstElementChild;
+  if (dropped && first && lineEntries.get(first) === dropped) first.remove();
+  if (matches(entry, currentQuery())) list.appendChild(logLine(entry));
+  list.scrollTop = list.scrollHeight;
 }
 
 function showState(state) {

@@ -16,6 +16,7 @@ const ARROW = "\u2794";
 const CYAN = "0, 245, 255";
 const ELECTRIC = "#00F5FF";
 const MUTED = "#4B5563";
+const PULSE_GLOW = "rgba(0, 245, 255, 0.18)";
 const MONO = '"JetBrains Mono", monospace';
 const PRIMARY = '"Outfit", sans-serif';
 const TYPE_LOOKS = Object.freeze({
@@ -169,18 +170,18 @@ function drawEdge(ctx, edge, k, t) {
   ctx.fillStyle = lit ? `rgba(${CYAN}, 0.85)` : MUTED;
   ctx.fillText(edge.relation, (u.x + v.x) / 2, (u.y + v.y) / 2 - 6);
   const p = (t * 0.0015 + k * 0.25) % 1;
-  ctx.shadowBlur = 8;
-  ctx.shadowColor = ELECTRIC;
+  const px = u.x + (v.x - u.x) * p;
+  const py = u.y + (v.y - u.y) * p;
+  // The glow is a soft disc behind the dot: a blurred shadow on every pulse costs far more
+  // in a software-drawn canvas.
+  ctx.fillStyle = PULSE_GLOW;
+  ctx.beginPath();
+  ctx.arc(px, py, 7, 0, Math.PI * 2);
+  ctx.fill();
   ctx.fillStyle = lit ? "#ffffff" : ELECTRIC;
   ctx.beginPath();
-  ctx.arc(u.x + (v.x - u.x) * p, u.y + (v.y - u.y) * p, 3, 0, Math.PI * 2);
+  ctx.arc(px, py, 3, 0, Math.PI * 2);
   ctx.fill();
-  ctx.shadowBlur = 0;
-}
-
-// True when the search is on and the node's label holds it.
-export function ringed(node) {
-  return graph.searchQuery !== "" && node.label.toLowerCase().includes(graph.searchQuery);
 }
 
 function drawNode(ctx, node, t) {

@@ -70,15 +70,19 @@ test("search, levels as classes, literal text, Clear and the Metrics view", asyn
   assert.equal(await run.page.evaluate(() => document.querySelectorAll("#logs-list img, #logs-list b").length), 0);
   await run.page.fill("#log-search", "error");
   assert.deepEqual((await logView(run)).lines.map((line) => line.msg), ["No match: ERROR budget", "timed out"]);
+  // Entries arriving on the shown tab follow the search too.
+  await run.emit("dev-log", entry("Intent", "fine", "info"));
+  await run.emit("dev-log", entry("Intent", "another Error", "info"));
+  assert.deepEqual((await logView(run)).lines.map((line) => line.msg), ["No match: ERROR budget", "timed out", "another Error"]);
 
   await run.page.click('.tab-btn[data-tab="metrics"]');
   const hidden = await run.page.evaluate(() => ["logs-list", "filter-container", "metrics-panel"].map((id) => getComputedStyle(document.getElementById(id)).display));
   assert.deepEqual(hidden, ["none", "none", "grid"]);
   await run.page.click('.tab-btn[data-tab="intent"]');
   assert.equal(await run.page.inputValue("#log-search"), "error");
-  assert.deepEqual((await logView(run)).lines.map((line) => line.msg), ["No match: ERROR budget", "timed out"]);
+  assert.deepEqual((await logView(run)).lines.map((line) => line.msg), ["No match: ERROR budget", "timed out", "another Error"]);
   await run.page.fill("#log-search", "");
-  assert.equal((await logView(run)).lines.length, 4);
+  assert.equal((await logView(run)).lines.length, 6);
 
   await run.page.click("#clear-logs-btn");
   view = await logView(run);
