@@ -184,6 +184,11 @@ function drawEdge(ctx, edge, k, t) {
   ctx.fill();
 }
 
+// True when the search is on and the node's label holds it.
+export function ringed(node) {
+  return graph.searchQuery !== "" && node.label.toLowerCase().includes(graph.searchQuery);
+}
+
 function drawNode(ctx, node, t) {
   const look = typeLook(node.type);
   const selected = node.id === graph.selectedId;

@@ -137,7 +137,7 @@ export async function updateMissionControlHUD() {
   if (!result) return;
   const badge = liveBadge();
   if (result.error !== undefined) {
-    console.error("Failed to update Mission Control HUD:", errorText(result.error));
+    console.warn("Failed to update Mission Control HUD:", errorText(result.error));
     if (badge) {
       badge.textContent = "Offline";
       badge.title = errorText(result.error);
@@ -151,7 +151,7 @@ export async function updateMissionControlHUD() {
   try {
     showMissionData(result.value);
   } catch (error) {
-    console.error("Failed to update Mission Control HUD:", errorText(error));
+    console.warn("Failed to update Mission Control HUD:", errorText(error));
   }
 }
 

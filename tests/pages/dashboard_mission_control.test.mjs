@@ -142,13 +142,14 @@ test("agents and habits: working rows, the swarm count, literal habit text and a
     }));
   await refresh(run, missionData({ habits: [{ key: "<i>vs</i>", value: "code.exe", confidence: 0.456 }] }));
   assert.deepEqual(await habits(), { count: "1", rows: [["habit-entry-item", "<i>vs</i> ➔ code.exeConf: 46%"]], markup: 0 });
-  const errorsBefore = (await run.consoleLines("error")).length;
+  // A warning, not an error: until the self-monitoring commands exist every refresh fails.
+  const errorsBefore = (await run.consoleLines("warn")).length;
   const withoutHabits = missionData({ corrections_count: 9 });
   delete withoutHabits.habits;
   await refresh(run, withoutHabits);
   assert.deepEqual((await habits()).rows, [["habit-entry-item", "<i>vs</i> ➔ code.exeConf: 46%"]]);
   assert.equal(await run.text("mc-corrections-count"), "9");
-  const errors = (await run.consoleLines("error")).slice(errorsBefore).map((line) => line.text);
+  const errors = (await run.consoleLines("warn")).slice(errorsBefore).map((line) => line.text);
   assert.equal(errors.length, 1);
   assert.match(errors[0], /^Failed to update Mission Control HUD:/);
   await refresh(run, missionData({ habits: [] }));
