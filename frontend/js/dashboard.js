@@ -36,7 +36,7 @@ function onMinimize(event) {
   event.stopPropagation();
   if (isOverlayRole()) return;
   invoke("close_window").catch((error) => {
-    console.error("Failed to close the Command Center:", errorText(error));
+    console.warn("Failed to close the Command Center:", errorText(error));
     showNotice("Could not close the Command Center", errorText(error));
   });
 }

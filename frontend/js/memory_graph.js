@@ -134,7 +134,7 @@ export async function loadMemoryGraph() {
   try {
     answer = await invoke("get_memory_graph");
   } catch (error) {
-    console.error("Failed to load memory graph:", errorText(error));
+    console.warn("Failed to load memory graph:", errorText(error));
     loadError = errorText(error);
     showStatus();
     return;

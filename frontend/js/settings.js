@@ -59,7 +59,7 @@ export async function loadSettings() {
   try {
     answer = await invoke("load_settings");
   } catch (error) {
-    console.error("Failed to load system configs:", errorText(error));
+    console.warn("Failed to load system configs:", errorText(error));
     loaded = false;
     setControlsEnabled(false);
     showStatus(`Could not load the settings: ${errorText(error)}`, true);

@@ -154,3 +154,19 @@ test("300 answered commands leave the newest 500 bubbles", async () => {
   assert.equal(shown.filter((bubble) => bubble.text === "command 299").length, 1);
   await run.close();
 });
+
+test("the minimize button closes the command center only, and a refusal shows a notice", async () => {
+  const run = await openCenter(browser(), { answers: { close_window: { error: "no such window" } } });
+  await run.page.click("#close-dashboard-btn");
+  await run.advance(600);
+  assert.equal((await run.calls("close_window")).length, 1);
+  assert.equal(await run.text("toast-title"), "Could not close the Command Center");
+  assert.equal(await run.isHidden("proactive-toast"), false);
+  await run.close();
+
+  const overlay = await openCenter(browser(), { path: "/index.html", label: "main" });
+  await overlay.page.evaluate(() => document.getElementById("close-dashboard-btn").click());
+  await overlay.advance(100);
+  assert.deepEqual(await overlay.calls("close_window"), []);
+  await overlay.close();
+});
