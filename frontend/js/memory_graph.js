@@ -155,33 +155,53 @@ function canvasPoint(canvas, clientX, clientY) {
 
 // ------------------------------------------------------------------ drawing
 
-function drawEdge(ctx, edge, k, t) {
-  const u = graph.shownNodes[graph.index.get(edge.from)];
-  const v = graph.shownNodes[graph.index.get(edge.to)];
-  const lit = graph.selectedId !== null && (edge.from === graph.selectedId || edge.to === graph.selectedId);
-  ctx.strokeStyle = lit ? `rgba(${CYAN}, 0.4)` : "rgba(255, 255, 255, 0.06)";
-  ctx.lineWidth = lit ? 2.5 : 1.25;
-  ctx.beginPath();
-  ctx.moveTo(u.x, u.y);
-  ctx.lineTo(v.x, v.y);
-  ctx.stroke();
+// The edges in layers, each layer one path or one font: plain lines, lit lines, relation
+// texts, pulse glows, pulse dots. Setting a style or a font per edge is what a software-drawn
+// canvas pays for most with hundreds of edges.
+function drawEdges(ctx, t) {
+  const plain = [];
+  const lit = [];
+  graph.shownEdges.forEach((edge, k) => {
+    const u = graph.shownNodes[graph.index.get(edge.from)];
+    const v = graph.shownNodes[graph.index.get(edge.to)];
+    const p = (t * 0.0015 + k * 0.25) % 1;
+    const drawn = { edge, u, v, px: u.x + (v.x - u.x) * p, py: u.y + (v.y - u.y) * p };
+    const isLit = graph.selectedId !== null && (edge.from === graph.selectedId || edge.to === graph.selectedId);
+    (isLit ? lit : plain).push(drawn);
+  });
+  const strokeLines = (list, style, width) => {
+    if (list.length === 0) return;
+    ctx.strokeStyle = style;
+    ctx.lineWidth = width;
+    ctx.beginPath();
+    for (const { u, v } of list) {
+      ctx.moveTo(u.x, u.y);
+      ctx.lineTo(v.x, v.y);
+    }
+    ctx.stroke();
+  };
+  const fillDiscs = (list, style, radius) => {
+    if (list.length === 0) return;
+    ctx.fillStyle = style;
+    ctx.beginPath();
+    for (const { px, py } of list) {
+      ctx.moveTo(px + radius, py);
+      ctx.arc(px, py, radius, 0, Math.PI * 2);
+    }
+    ctx.fill();
+  };
+  strokeLines(plain, "rgba(255, 255, 255, 0.06)", 1.25);
+  strokeLines(lit, `rgba(${CYAN}, 0.4)`, 2.5);
   ctx.font = `8.5px ${MONO}`;
   ctx.textAlign = "center";
-  ctx.fillStyle = lit ? `rgba(${CYAN}, 0.85)` : MUTED;
-  ctx.fillText(edge.relation, (u.x + v.x) / 2, (u.y + v.y) / 2 - 6);
-  const p = (t * 0.0015 + k * 0.25) % 1;
-  const px = u.x + (v.x - u.x) * p;
-  const py = u.y + (v.y - u.y) * p;
-  // The glow is a soft disc behind the dot: a blurred shadow on every pulse costs far more
-  // in a software-drawn canvas.
-  ctx.fillStyle = PULSE_GLOW;
-  ctx.beginPath();
-  ctx.arc(px, py, 7, 0, Math.PI * 2);
-  ctx.fill();
-  ctx.fillStyle = lit ? "#ffffff" : ELECTRIC;
-  ctx.beginPath();
-  ctx.arc(px, py, 3, 0, Math.PI * 2);
-  ctx.fill();
+  for (const [list, style] of [[plain, MUTED], [lit, `rgba(${CYAN}, 0.85)`]]) {
+    ctx.fillStyle = style;
+    for (const { edge, u, v } of list) ctx.fillText(edge.relation, (u.x + v.x) / 2, (u.y + v.y) / 2 - 6);
+  }
+  // The glow is a soft disc behind the dot: a blurred shadow on every pulse costs far more.
+  fillDiscs(plain.concat(lit), PULSE_GLOW, 7);
+  fillDiscs(plain, ELECTRIC, 3);
+  fillDiscs(lit, "#ffffff", 3);
 }
 
 // True when the search is on and the node's label holds it.
@@ -239,7 +259,7 @@ export function updateAndDrawGraph() {
   const ctx = context;
   const t = state.globalTime;
   ctx.clearRect(0, 0, canvas.width, canvas.height);
-  graph.shownEdges.forEach((edge, k) => drawEdge(ctx, edge, k, t));
+  drawEdges(ctx, t);
   for (const node of graph.shownNodes) drawNode(ctx, node, t);
 }
 
