@@ -1,5 +1,7 @@
 // The controller of the overlay (index.html) and the command center (command_center.html).
 // Both pages run all of it; the window role decides what shows and which window commands go out.
+import { controlNodes } from "./js/control_graph.js";
+import { dashboardHooks } from "./js/dashboard.js";
 import { asText, byId, makeEl, pickClass, setText } from "./js/dom.js";
 import { addMcTerminalLog } from "./js/feed.js";
 import { errorText, invoke, listen, waitForBridge, PAGE_FALLBACKS } from "./js/native.js";
@@ -29,6 +31,8 @@ import {
   registerFrameDrawer,
   setupCanvases,
 } from "./js/render_loop.js";
+import { graphStep } from "./js/graph_physics.js";
+import { graph, GRAPH_NODE_LIMIT } from "./js/memory_graph.js";
 import { checkWindowLabel, resolveInitialLabel, roleClassOf } from "./js/roles.js";
 import { checkAndSetupDependencies } from "./js/setup.js";
 import { overlayShape, watchOverlayShape } from "./js/shape.js";
@@ -36,18 +40,8 @@ import { state } from "./js/state.js";
 
 // ------------------------------------------------------------------ dashboard hooks
 // The dashboard's behaviour (tabs, dialogue, planner, settings, mission control, the graphs)
-// plugs in here; until then each hook does nothing.
-export const dashboardHooks = {
-  attachInputHandlers() {},
-  addDialogueBubble(_sender, _message) {},
-  writeDialogueFeedLine(_sender, _message) {},
-  onPlannerUpdate(_payload) {},
-  onGraphUpdate(_payload) {},
-  sizeDashboardCanvases() {},
-  startSystemDiagnostics() {},
-  loadSettings() {},
-  onCommandCenterRole() {},
-};
+// plugs into the start sequence and the event handlers through these hooks.
+export { dashboardHooks };
 
 // ------------------------------------------------------------------ events
 
@@ -179,4 +173,8 @@ export const __test = Object.freeze({
   drawFocusCardWaveform,
   registerFrameDrawer,
   overlayShape,
+  controlNodes,
+  graph,
+  graphStep,
+  GRAPH_NODE_LIMIT,
 });

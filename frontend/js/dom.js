@@ -29,3 +29,23 @@ export function makeEl(tag, className = "", text = undefined) {
 export function pickClass(list, value) {
   return list.includes(value) ? value : "";
 }
+
+// A status line: the text, with the class `error` while it reports a failure.
+export function setStatusLine(element, text, isError = false) {
+  if (!element) return;
+  element.textContent = asText(text);
+  element.classList.toggle("error", Boolean(isError) && Boolean(text));
+}
+
+// A figure whose last refresh failed keeps its value, dimmed, with the error as its tooltip.
+export function markStale(element, error) {
+  if (!element) return;
+  element.classList.add("stale");
+  element.title = asText(error);
+}
+
+export function clearStale(element) {
+  if (!element) return;
+  element.classList.remove("stale");
+  element.removeAttribute("title");
+}
