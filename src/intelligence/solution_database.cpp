@@ -1,5 +1,8 @@
 #include "intelligence/solution_database.hpp"
 
+#include <algorithm>
+#include <functional>
+
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
@@ -20,7 +23,12 @@ Result<std::optional<std::string>> find_solution(database::Database& db,
     if (!solutions) return err(solutions.error());
     const std::string error_lower = text::to_lower(text::utf8_lossy(error_text));
     for (const auto& solution : *solutions) {
-        if (error_lower.find(text::to_lower(solution.error_pattern)) == std::string::npos) {
+        // A blank pattern would occur in every text and answer every error with its fix.
+        if (text::trim(solution.error_pattern).empty()) continue;
+        const std::string pattern = text::to_lower(solution.error_pattern);
+        // Skipping by the pattern's last byte keeps many patterns over a long log quick.
+        const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+        if (std::search(error_lower.begin(), error_lower.end(), searcher) == error_lower.end()) {
             continue;
         }
         return std::optional<std::string>("I recall how you solved this before:\n- Command: " +
