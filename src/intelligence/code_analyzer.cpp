@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -102,6 +103,37 @@ bool is_searched(const fs::path& file) {
            kSearchedExtensions.end();
 }
 
+// The first place at or after `from` where `c` occurs; the end of the text when it does not.
+std::size_t next_of(std::string_view text, std::size_t from, char c) {
+    const void* found = std::memchr(text.data() + from, c, text.size() - from);
+    return found == nullptr ? text.size()
+                            : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                       text.data());
+}
+
+// Whether ASCII `text`, lower-cased, contains `lowered` (ASCII, lower case, not empty). The
+// candidates are the places of the first character in either case, found with memchr; each
+// case's next place is looked up again only once it is used.
+bool contains_ascii_folded(std::string_view text, std::string_view lowered) {
+    const char first = lowered.front();
+    const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    if (text.size() < lowered.size()) return false;
+    const std::size_t last_start = text.size() - lowered.size();
+    std::size_t next_lower = next_of(text, 0, first);
+    std::size_t next_upper = upper == first ? text.size() : next_of(text, 0, upper);
+    while (true) {
+        const std::size_t at = std::min(next_lower, next_upper);
+        if (at > last_start) return false;
+        bool same = true;
+        for (std::size_t i = 1; i < lowered.size() && same; ++i) {
+            same = text::ascii_lower(text[at + i]) == lowered[i];
+        }
+        if (same) return true;
+        if (at == next_lower) next_lower = next_of(text, at + 1, first);
+        if (at == next_upper) next_upper = next_of(text, at + 1, upper);
+    }
+}
+
 // Whether the full lower case of `line` (valid UTF-8) contains `lowered` (already lower case).
 // An ASCII line (most source) is compared in place, byte by lower-cased byte, which gives the
 // same answer as the Unicode mapping without a lower-cased copy.
@@ -110,8 +142,7 @@ bool contains_lowered(std::string_view line, bool line_is_ascii, std::string_vie
     if (lowered.empty()) return true;
     if (!line_is_ascii) return text::to_lower(line).find(lowered) != std::string::npos;
     if (!lowered_is_ascii) return false;  // ASCII never lower-cases to anything else
-    return std::search(line.begin(), line.end(), lowered.begin(), lowered.end(),
-                       [](char a, char b) { return text::ascii_lower(a) == b; }) != line.end();
+    return contains_ascii_folded(line, lowered);
 }
 
 class Search {
@@ -152,7 +183,12 @@ public:
             stream.read(block_.data(), static_cast<std::streamsize>(block_.size()));
             const auto got = static_cast<std::size_t>(stream.gcount());
             if (got == 0) break;
-            lines.feed(std::string_view(block_.data(), got), on_line);
+            const std::string_view block(block_.data(), got);
+            if (holds_no_hit(lines.open_line(), block)) {
+                number += lines.pass(block);
+            } else {
+                lines.feed(block, on_line);
+            }
         }
         if (stream.bad()) return;
         lines.finish(on_line);
@@ -161,6 +197,19 @@ public:
     }
 
 private:
+    // Whether no line the block completes can be valid, non-ASCII or a hit, so its lines need
+    // no look one by one: the open line and the block are ASCII, and neither the block nor the
+    // line that straddles its start holds the query. The common case of a long source file.
+    bool holds_no_hit(std::string_view open, std::string_view block) const {
+        if (!query_ascii_ || query_.empty() || open.size() > kBlockBytes) return false;
+        if (!text::is_ascii(block) || !text::is_ascii(open)) return false;
+        if (contains_ascii_folded(block, query_)) return false;
+        if (open.empty()) return true;
+        std::string straddling(open);
+        straddling.append(block.substr(0, block.find('\n')));
+        return !contains_ascii_folded(straddling, query_);
+    }
+
     std::string query_;
     bool query_ascii_;
     std::vector<char> block_;

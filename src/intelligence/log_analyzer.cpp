@@ -1,6 +1,5 @@
 #include "intelligence/log_analyzer.hpp"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -13,13 +12,6 @@ namespace vh::intelligence::log_analyzer {
 namespace {
 
 constexpr std::size_t kRustTypeBytes = 12;
-
-std::string lower_case(std::string_view text) {
-    if (!text::is_ascii(text)) return text::to_lower(text);
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), text::ascii_lower);
-    return lowered;
-}
 
 // The text with every occurrence of `part` removed, then trimmed.
 std::string remove_all_trimmed(std::string_view text, std::string_view part) {
@@ -102,7 +94,7 @@ const std::array<Group, 4>& groups() {
 }
 
 const Group* find_group(std::string_view log) {
-    const std::string lowered = lower_case(log);
+    const std::string lowered = text::lower_case(log);
     for (const Group& group : groups()) {
         for (std::string_view word : group.words) {
             if (lowered.find(word) != std::string::npos) return &group;

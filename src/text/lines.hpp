@@ -46,6 +46,21 @@ public:
         }
     }
 
+    // Takes the block like feed without handing its lines on, and answers how many lines it
+    // completed (for a caller that knows none of them interests it).
+    std::size_t pass(std::string_view block) {
+        const std::size_t last_feed = block.rfind('\n');
+        if (last_feed == std::string_view::npos) {
+            open_.append(block);
+            return 0;
+        }
+        open_.assign(block.substr(last_feed + 1));
+        return count_feeds(block);
+    }
+
+    // The line begun but not yet completed.
+    std::string_view open_line() const { return open_; }
+
     // Hands on the last line when the text did not end with a line feed.
     template <class OnLine>
     void finish(OnLine&& on_line) {
@@ -55,6 +70,20 @@ public:
     }
 
 private:
+    // Whole 64-byte pieces first: a loop of fixed length that the compiler turns into vector
+    // instructions.
+    static std::size_t count_feeds(std::string_view block) {
+        std::size_t count = 0;
+        std::size_t at = 0;
+        for (; at + 64 <= block.size(); at += 64) {
+            unsigned char piece = 0;
+            for (std::size_t i = 0; i < 64; ++i) piece += block[at + i] == '\n' ? 1 : 0;
+            count += piece;
+        }
+        for (; at < block.size(); ++at) count += block[at] == '\n' ? 1 : 0;
+        return count;
+    }
+
     std::string open_;
 };
 

@@ -56,6 +56,41 @@ TEST(LineAssembler, GivesTheSameLinesWhateverTheBlocks) {
     }
 }
 
+// Passing blocks over counts the lines they complete and keeps the open line, so feeding can
+// take over at any block.
+TEST(LineAssembler, PassingCountsTheLinesAndKeepsTheOpenOne) {
+    for (const Case& c : kCases) {
+        for (std::size_t block = 1; block <= c.text.size() + 1; ++block) {
+            for (std::size_t passed_blocks = 0; passed_blocks * block <= c.text.size();
+                 ++passed_blocks) {
+                LineAssembler assembler;
+                Lines lines;
+                std::size_t passed = 0;
+                auto collect = [&](std::string_view line) { lines.emplace_back(line); };
+                for (std::size_t at = 0, n = 0; at < c.text.size(); at += block, ++n) {
+                    const auto piece = std::string_view(c.text).substr(at, block);
+                    if (n < passed_blocks) {
+                        passed += assembler.pass(piece);
+                    } else {
+                        assembler.feed(piece, collect);
+                    }
+                }
+                assembler.finish(collect);
+                ASSERT_LE(passed, c.lines.size());
+                EXPECT_EQ(lines, Lines(c.lines.begin() + static_cast<std::ptrdiff_t>(passed),
+                                       c.lines.end()))
+                    << testing::PrintToString(c.text) << " blocks of " << block << ", passed "
+                    << passed_blocks;
+            }
+        }
+    }
+    LineAssembler assembler;
+    EXPECT_EQ(assembler.pass(std::string(20, '\n') + "ab\ncd"), 21U);
+    EXPECT_EQ(assembler.open_line(), "cd");
+    EXPECT_EQ(assembler.pass("ef"), 0U);
+    EXPECT_EQ(assembler.open_line(), "cdef");
+}
+
 TEST(LineAssembler, CanBeUsedAgainAfterFinish) {
     LineAssembler assembler;
     Lines lines;
