@@ -197,9 +197,9 @@ public:
     }
 
 private:
-    // Whether no line the block completes can be valid, non-ASCII or a hit, so its lines need
-    // no look one by one: the open line and the block are ASCII, and neither the block nor the
-    // line that straddles its start holds the query. The common case of a long source file.
+    // Whether the lines the block completes can be passed over without a look one by one: the
+    // open line and the block are ASCII (so valid UTF-8), and neither the block nor the line
+    // that straddles its start holds the query. The common case of a long source file.
     bool holds_no_hit(std::string_view open, std::string_view block) const {
         if (!query_ascii_ || query_.empty() || open.size() > kBlockBytes) return false;
         if (!text::is_ascii(block) || !text::is_ascii(open)) return false;
