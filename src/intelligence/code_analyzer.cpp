@@ -185,10 +185,12 @@ public:
             if (got == 0) break;
             const std::string_view block(block_.data(), got);
             if (holds_no_hit(lines.open_line(), block)) {
-                number += lines.pass(block);
-            } else {
-                lines.feed(block, on_line);
+                if (const auto passed = lines.pass_ascii(block)) {
+                    number += *passed;
+                    continue;
+                }
             }
+            lines.feed(block, on_line);
         }
         if (stream.bad()) return;
         lines.finish(on_line);
@@ -197,12 +199,13 @@ public:
     }
 
 private:
-    // Whether the lines the block completes can be passed over without a look one by one: the
-    // open line and the block are ASCII (so valid UTF-8), and neither the block nor the line
-    // that straddles its start holds the query. The common case of a long source file.
+    // Whether no line the block completes can be a hit, given an ASCII query and open line:
+    // neither the block nor the line that straddles its start holds the query. When the block
+    // is ASCII too (so valid UTF-8; pass_ascii checks), its lines need no look one by one: the
+    // common case of a long source file.
     bool holds_no_hit(std::string_view open, std::string_view block) const {
         if (!query_ascii_ || query_.empty() || open.size() > kBlockBytes) return false;
-        if (!text::is_ascii(block) || !text::is_ascii(open)) return false;
+        if (!text::is_ascii(open)) return false;
         if (contains_ascii_folded(block, query_)) return false;
         if (open.empty()) return true;
         std::string straddling(open);

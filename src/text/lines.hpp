@@ -4,6 +4,7 @@
 // "a\n" one, "a\n\n" two). A carriage return anywhere else stays in its line.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,16 +47,19 @@ public:
         }
     }
 
-    // Takes the block like feed without handing its lines on, and answers how many lines it
-    // completed (for a caller that knows none of them interests it).
-    std::size_t pass(std::string_view block) {
-        const std::size_t last_feed = block.rfind('\n');
+    // When the block is all ASCII, takes it like feed without handing its lines on and answers
+    // how many lines it completed (for a caller that knows none of them interests it);
+    // otherwise takes nothing and answers none. One pass checks and counts.
+    std::optional<std::size_t> pass_ascii(std::string_view block) {
+        const auto feeds = ascii_line_feeds(block);
+        if (!feeds) return std::nullopt;
+        const std::size_t last_feed = *feeds == 0 ? std::string_view::npos : block.rfind('\n');
         if (last_feed == std::string_view::npos) {
             open_.append(block);
-            return 0;
+        } else {
+            open_.assign(block.substr(last_feed + 1));
         }
-        open_.assign(block.substr(last_feed + 1));
-        return count_feeds(block);
+        return feeds;
     }
 
     // The line begun but not yet completed.
@@ -70,17 +74,28 @@ public:
     }
 
 private:
-    // Whole 64-byte pieces first: a loop of fixed length that the compiler turns into vector
-    // instructions.
-    static std::size_t count_feeds(std::string_view block) {
+    // The number of line feeds in ASCII text; none when a byte is not ASCII. Whole 64-byte
+    // pieces first: loops of fixed length that the compiler turns into vector instructions.
+    static std::optional<std::size_t> ascii_line_feeds(std::string_view block) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
         std::size_t count = 0;
         std::size_t at = 0;
         for (; at + 64 <= block.size(); at += 64) {
-            unsigned char piece = 0;
-            for (std::size_t i = 0; i < 64; ++i) piece += block[at + i] == '\n' ? 1 : 0;
-            count += piece;
+            unsigned char seen = 0;
+            unsigned char feeds = 0;
+            for (std::size_t i = 0; i < 64; ++i) {
+                seen |= bytes[at + i];
+                feeds += bytes[at + i] == '\n' ? 1 : 0;
+            }
+            if (seen >= 0x80) return std::nullopt;
+            count += feeds;
         }
-        for (; at < block.size(); ++at) count += block[at] == '\n' ? 1 : 0;
+        unsigned char seen = 0;
+        for (; at < block.size(); ++at) {
+            seen |= bytes[at];
+            count += bytes[at] == '\n' ? 1 : 0;
+        }
+        if (seen >= 0x80) return std::nullopt;
         return count;
     }
 

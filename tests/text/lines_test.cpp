@@ -56,7 +56,7 @@ TEST(LineAssembler, GivesTheSameLinesWhateverTheBlocks) {
     }
 }
 
-// Passing blocks over counts the lines they complete and keeps the open line, so feeding can
+// Passing ASCII blocks over counts the lines they complete and keeps the open line, so feeding can
 // take over at any block.
 TEST(LineAssembler, PassingCountsTheLinesAndKeepsTheOpenOne) {
     for (const Case& c : kCases) {
@@ -70,7 +70,9 @@ TEST(LineAssembler, PassingCountsTheLinesAndKeepsTheOpenOne) {
                 for (std::size_t at = 0, n = 0; at < c.text.size(); at += block, ++n) {
                     const auto piece = std::string_view(c.text).substr(at, block);
                     if (n < passed_blocks) {
-                        passed += assembler.pass(piece);
+                        const auto counted = assembler.pass_ascii(piece);
+                        ASSERT_TRUE(counted);
+                        passed += *counted;
                     } else {
                         assembler.feed(piece, collect);
                     }
@@ -85,9 +87,13 @@ TEST(LineAssembler, PassingCountsTheLinesAndKeepsTheOpenOne) {
         }
     }
     LineAssembler assembler;
-    EXPECT_EQ(assembler.pass(std::string(20, '\n') + "ab\ncd"), 21U);
+    EXPECT_EQ(assembler.pass_ascii(std::string(100, '\n') + "ab\ncd"), 101U);
     EXPECT_EQ(assembler.open_line(), "cd");
-    EXPECT_EQ(assembler.pass("ef"), 0U);
+    EXPECT_EQ(assembler.pass_ascii("ef"), 0U);
+    EXPECT_EQ(assembler.open_line(), "cdef");
+    // A block with a byte that is not ASCII, early or late, is not taken.
+    EXPECT_EQ(assembler.pass_ascii("\xC3\xA9\n" + std::string(100, 'x')), std::nullopt);
+    EXPECT_EQ(assembler.pass_ascii(std::string(100, 'x') + "\n\xFF"), std::nullopt);
     EXPECT_EQ(assembler.open_line(), "cdef");
 }
 
