@@ -2,18 +2,21 @@
 // .json, about 10 KiB each, 20 MiB in all) spread over 40 folders, beside a node_modules folder
 // of the same size that the search must skip. Targets, warm cache:
 // - a query with no hit (the whole tree is read): under 500 ms median;
-// - a query found in every file (the search stops at 50 hits): under 20 ms median.
-// Peak memory must grow with the largest file, not with the tree: each case reports
-// "peak_growth_MiB", the rise of the process's peak resident set during one search (freed heap
-// is handed back and the peak reset through /proc/self/clear_refs before it), and the
-// "no_hit_large_file" case adds one 8 MiB file to the tree to show the growth follows it.
+// - a query found in every file (the search stops at 50 hits): under 20 ms median;
+// - a query with no hit in a folder holding one 256 MiB .json file: peak growth of the resident
+//   set under 8 MiB (files are read in blocks), and a time under twice that of reading the same
+//   file with a plain read loop ("plain_read/large_json", the comparison case).
+// Each search case reports "peak_growth_MiB", the rise of the process's peak resident set during
+// one search (freed heap is handed back and the peak reset through /proc/self/clear_refs before
+// it).
 //
-// With VH_BENCH_SMALL set only the 200-file tree is registered (the CI run).
+// With VH_BENCH_SMALL set only the 200-file tree and an 8 MiB file are registered (the CI run).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench_support.hpp"
 #include "intelligence/code_analyzer.hpp"
@@ -72,20 +76,41 @@ struct Tree {
     vh::platform::TempDir dir;
 };
 
-// One tree per (file count, large file) pair, built on first use and kept for the run.
-const fs::path& tree_for(std::int64_t files, bool large_file) {
-    static std::map<std::pair<std::int64_t, bool>, std::unique_ptr<Tree>> trees;
-    auto& slot = trees[{files, large_file}];
+vh::platform::TempDir make_dir() {
+    auto dir = vh::platform::make_private_temp_dir("vh-code-search-bench-");
+    if (!dir) throw std::runtime_error(dir.error());
+    return std::move(*dir);
+}
+
+// One tree per file count, built on first use and kept for the run.
+const fs::path& tree_for(std::int64_t files) {
+    static std::map<std::int64_t, std::unique_ptr<Tree>> trees;
+    auto& slot = trees[files];
     if (!slot) {
-        auto dir = vh::platform::make_private_temp_dir("vh-code-search-bench-");
-        if (!dir) throw std::runtime_error(dir.error());
-        slot = std::make_unique<Tree>(Tree{std::move(*dir)});
+        slot = std::make_unique<Tree>(Tree{make_dir()});
         build_tree(slot->dir.path(), files);
-        if (large_file) {
-            std::string big;
-            while (big.size() < 8 * 1024 * 1024) big += file_body(7);
-            write_bytes(slot->dir.path() / "src" / "big.rs", big);
+    }
+    return slot->dir.path();
+}
+
+// A folder holding one .json file of `mib` MiB: short JSON lines, written block by block.
+const fs::path& large_json_folder(std::int64_t mib) {
+    static std::map<std::int64_t, std::unique_ptr<Tree>> folders;
+    auto& slot = folders[mib];
+    if (!slot) {
+        slot = std::make_unique<Tree>(Tree{make_dir()});
+        std::string block;
+        for (int i = 0; block.size() < 1024 * 1024 - 128; ++i) {
+            block += "  {\"id\": " + std::to_string(i) +
+                     ", \"name\": \"record\", \"tags\": [\"alpha\", \"beta\"], \"ok\": true},\n";
         }
+        block.resize(1024 * 1024, ' ');
+        block.back() = '\n';
+        std::ofstream stream(slot->dir.path() / "large.json", std::ios::binary | std::ios::trunc);
+        for (std::int64_t i = 0; i < mib; ++i) {
+            stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+        if (!stream.flush()) throw std::runtime_error("cannot write the large file");
     }
     return slot->dir.path();
 }
@@ -107,8 +132,20 @@ bool reset_peak() {
     return static_cast<bool>(clear.flush());
 }
 
-void run_search(benchmark::State& state, const char* query, bool large_file) {
-    const std::string root = tree_for(state.range(0), large_file).string();
+// The peak growth of the resident set while `work` runs once.
+template <class Work>
+void report_peak_growth(benchmark::State& state, Work&& work) {
+    malloc_trim(0);  // hand freed heap pages back, so earlier runs do not hide the growth
+    if (!reset_peak()) return;
+    const auto before = status_kib("VmRSS");
+    work();
+    const auto peak = status_kib("VmHWM");
+    if (before && peak) {
+        state.counters["peak_growth_MiB"] = static_cast<double>(*peak - *before) / 1024.0;
+    }
+}
+
+void run_search(benchmark::State& state, const std::string& root, const char* query) {
     search_codebase(root, query);  // warm the cache
     std::size_t hits = 0;
     for (auto _ : state) {
@@ -116,15 +153,20 @@ void run_search(benchmark::State& state, const char* query, bool large_file) {
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = static_cast<double>(hits);
-    malloc_trim(0);  // hand freed heap pages back, so earlier searches do not hide the growth
-    if (reset_peak()) {
-        const auto before = status_kib("VmRSS");
-        search_codebase(root, query);
-        const auto peak = status_kib("VmHWM");
-        if (before && peak) {
-            state.counters["peak_growth_MiB"] = static_cast<double>(*peak - *before) / 1024.0;
-        }
+    report_peak_growth(state, [&] { search_codebase(root, query); });
+}
+
+// The comparison: the same file read in the search's block size and thrown away.
+std::size_t plain_read(const fs::path& file) {
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) throw std::runtime_error("cannot open " + file.string());
+    static std::vector<char> block(64 * 1024);
+    std::size_t total = 0;
+    for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), stream)) > 0;) {
+        total += got;
     }
+    std::fclose(stream);
+    return total;
 }
 
 }  // namespace
@@ -132,16 +174,30 @@ void run_search(benchmark::State& state, const char* query, bool large_file) {
 int main(int argc, char** argv) {
     return vh::bench::run_main(argc, argv, [] {
         const auto files = vh::bench::sizes(200, 2000);
-        auto add = [&](const char* name, const char* query, bool large_file) {
-            auto* bench = benchmark::RegisterBenchmark(
-                name, [query, large_file](benchmark::State& state) {
-                    run_search(state, query, large_file);
-                });
+        auto add_tree = [&](const char* name, const char* query) {
+            auto* bench = benchmark::RegisterBenchmark(name, [query](benchmark::State& state) {
+                run_search(state, tree_for(state.range(0)).string(), query);
+            });
             for (const auto count : files) bench->Arg(count);
             vh::bench::report_median(bench);
         };
-        add("search_codebase/no_hit", kNowhere, false);
-        add("search_codebase/hit_in_every_file", kEverywhere, false);
-        add("search_codebase/no_hit_large_file", kNowhere, true);
+        add_tree("search_codebase/no_hit", kNowhere);
+        add_tree("search_codebase/hit_in_every_file", kEverywhere);
+
+        const auto mib = vh::bench::sizes(8, 256);
+        auto* large = benchmark::RegisterBenchmark(
+            "search_codebase/no_hit_large_json", [](benchmark::State& state) {
+                run_search(state, large_json_folder(state.range(0)).string(), kNowhere);
+            });
+        auto* read = benchmark::RegisterBenchmark(
+            "plain_read/large_json", [](benchmark::State& state) {
+                const fs::path file = large_json_folder(state.range(0)) / "large.json";
+                plain_read(file);  // warm the cache
+                for (auto _ : state) benchmark::DoNotOptimize(plain_read(file));
+            });
+        for (auto* bench : {large, read}) {
+            for (const auto size : mib) bench->Arg(size);
+            vh::bench::report_median(bench);
+        }
     });
 }

@@ -2,10 +2,29 @@
 
 #include <utility>
 
+#include "desktop/control.hpp"
 #include "intelligence/workspace_engine.hpp"
 #include "planner/task_planner.hpp"
 
 namespace vh::action_bus {
+
+intelligence::session_manager::SessionOpeners make_session_openers(
+    const platform::Platform& platform) {
+    intelligence::session_manager::SessionOpeners openers;
+    openers.start_editor = [apps = platform.apps](std::string_view path) -> Result<void> {
+        if (!apps) return err("applications are not available");
+        std::string argument(path);
+        if (argument.starts_with('-')) argument = "./" + argument;
+        return apps->start_with("code", {std::move(argument)});
+    };
+    openers.open_path = [platform](std::string_view path) {
+        return desktop::control::open_file(platform, path);
+    };
+    openers.open_site = [platform](std::string_view site) {
+        return desktop::control::open_website(platform, site);
+    };
+    return openers;
+}
 
 AutonomyServices make_autonomy_services(const platform::Platform& platform) {
     namespace health = intelligence::health_monitor;
@@ -14,8 +33,9 @@ AutonomyServices make_autonomy_services(const platform::Platform& platform) {
         clock = [clock_seam = platform.clock] { return clock_seam->system_now(); };
     }
     AutonomyServices services;
-    services.continue_work = [](const database::SharedDatabase& db) {
-        return intelligence::workspace_engine::WorkspaceEngine(db).continue_work();
+    services.continue_work = [platform](const database::SharedDatabase& db) {
+        return intelligence::workspace_engine::WorkspaceEngine(db, make_session_openers(platform))
+            .continue_work();
     };
     services.capture_health_metrics = [clock = std::move(clock)](database::Database& db) {
         return health::capture_health_metrics(db, clock);

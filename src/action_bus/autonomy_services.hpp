@@ -11,6 +11,7 @@
 #include "database/db.hpp"
 #include "intelligence/health_monitor.hpp"
 #include "intelligence/language_model.hpp"
+#include "intelligence/session_manager.hpp"
 #include "planner/plan.hpp"
 #include "planner/planner_engine.hpp"
 #include "platform/platform.hpp"
@@ -31,7 +32,15 @@ struct AutonomyServices {
     std::function<void(planner::PlannerEngine&, planner::Plan, shell::AppHandle)> execute_plan;
 };
 
-// The program's services: WorkspaceEngine::continue_work, capture_health_metrics on the
+// The desktop side of restoring a work session, never through a command interpreter:
+// start_editor is apps.start_with("code", {path}) (a path that begins with "-" goes as "./" and
+// the path, so the editor never reads it as an option; no Apps seam fails), open_path is
+// desktop::control::open_file and open_site is desktop::control::open_website.
+intelligence::session_manager::SessionOpeners make_session_openers(
+    const platform::Platform& platform);
+
+// The program's services: WorkspaceEngine::continue_work with make_session_openers,
+// capture_health_metrics on the
 // platform's wall clock (the system clock when it has none), TaskPlanner::plan_goal_with and
 // PlannerEngine::execute_plan.
 AutonomyServices make_autonomy_services(const platform::Platform& platform);

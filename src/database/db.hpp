@@ -200,6 +200,12 @@ public:
     // Defined in workspace_records.cpp. The newest saved session (highest id); none when the
     // table is empty.
     Result<std::optional<WorkspaceSession>> get_last_workspace_session();
+    // Adds one session row; the three lists come as their JSON text, stored as given.
+    Result<void> save_workspace_session(std::string_view session_name,
+                                        std::string_view project_name,
+                                        std::string_view project_path, std::string_view open_apps,
+                                        std::string_view open_files,
+                                        std::string_view browser_tabs);
 
 private:
     friend class Transaction;

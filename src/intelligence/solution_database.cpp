@@ -1,5 +1,8 @@
 #include "intelligence/solution_database.hpp"
 
+#include <string.h>  // memmem
+
+#include "text/ascii.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
@@ -18,9 +21,14 @@ Result<std::optional<std::string>> find_solution(database::Database& db,
                                                  std::string_view error_text) {
     const auto solutions = get_solutions(db);
     if (!solutions) return err(solutions.error());
-    const std::string error_lower = text::to_lower(text::utf8_lossy(error_text));
+    const std::string error_lower = text::lower_case(text::utf8_lossy(error_text));
     for (const auto& solution : *solutions) {
-        if (error_lower.find(text::to_lower(solution.error_pattern)) == std::string::npos) {
+        // A blank pattern would occur in every text and answer every error with its fix.
+        if (text::trim(solution.error_pattern).empty()) continue;
+        const std::string pattern = text::to_lower(solution.error_pattern);
+        // memmem skips ahead by pairs of bytes, which keeps many patterns over a long log quick.
+        if (memmem(error_lower.data(), error_lower.size(), pattern.data(), pattern.size()) ==
+            nullptr) {
             continue;
         }
         return std::optional<std::string>("I recall how you solved this before:\n- Command: " +

@@ -20,7 +20,7 @@ Result<std::vector<database::SolutionEntry>> get_solutions(database::Database& d
 
 // The recall sentence of the newest solution whose pattern occurs in the error text, case
 // ignored ("I recall how you solved this before:\n- Command: ...\n- Fix Details: ..."); none
-// when no pattern occurs. An empty pattern occurs in every text.
+// when no pattern occurs. A blank pattern (empty or white space only) matches nothing.
 Result<std::optional<std::string>> find_solution(database::Database& db,
                                                  std::string_view error_text);
 

@@ -4,7 +4,9 @@
 // whether one runs, end one. The backend maps the names to its own programs and processes, so
 // the core never names a Linux program.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 #include "platform/process_runner.hpp"
@@ -22,6 +24,11 @@ public:
     // the started process's pid at once. A name that means no program fails with "No such file
     // or directory (os error 2)"; a start the system refuses fails with the system's text.
     virtual Result<Pid> start(std::string_view program) = 0;
+
+    // Like start, with the arguments after the program's own, each one argv element as given
+    // (nothing reads them as a command line). Answers once the program is started.
+    virtual Result<void> start_with(std::string_view program,
+                                    const std::vector<std::string>& args) = 0;
 
     // Whether the process a start answered lived through its settle pause: it still runs, or
     // it ended with exit code 0 (a launcher that handed its work to a running instance or to a

@@ -167,7 +167,10 @@ TEST_F(DesktopHandlerTest, ContinueWorkWithTheProgramsServices) {
              "open_apps, open_files, browser_tabs) VALUES ('Auto Session - shop', 'shop', "
              "'/w/shop', '[\"code\"]', '[]', '[]')");
     EXPECT_EQ(run(real, request("system", "continue_work")),
-              ActionResponse::failed("Restoring a saved work session is not available yet."));
+              ActionResponse::succeeded("Restored session: Opened VS Code for project: shop"));
+    EXPECT_EQ(app.fakes.apps->calls(),
+              (std::vector<platform::fake::AppsCall>{
+                  {platform::fake::AppsCall::Kind::Start, "code", {"/w/shop"}}}));
     raw.exec("DROP TABLE workspace_sessions");
     EXPECT_EQ(run(real, request("system", "continue_work")),
               ActionResponse::failed("no such table: workspace_sessions"));

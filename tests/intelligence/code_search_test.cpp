@@ -106,6 +106,49 @@ TEST(CodeSearch, AFolderLinkIsNotEnteredAndAFileLinkIsRead) {
                                               "src/main.rs:3: load_config_inner();"}));
 }
 
+TEST(CodeSearch, FindsEveryCaseWithTheLineNumberAndTrimmedLine) {
+    test::TempDir dir;
+    std::string main;
+    for (int i = 1; i <= 11; ++i) main += "// line " + std::to_string(i) + "\n";
+    main += "\t  fn render() {}  \r\n// Render again\nRENDER_ALL\n";
+    dir.write("src/main.rs", main);
+    dir.write("docs/render.md", "render\n");
+    dir.write("notes.txt", "render\n");
+    dir.write("node_modules/r.js", "render\n");
+    EXPECT_EQ(search_codebase(dir.path().string(), "Render"),
+              (std::vector<std::string>{"src/main.rs:12: fn render() {}",
+                                        "src/main.rs:13: // Render again",
+                                        "src/main.rs:14: RENDER_ALL"}));
+}
+
+// Files are read in blocks: lines that straddle a block's edge are whole, and a file counts only
+// when all of it is UTF-8, however far from its hits the bad byte lies.
+TEST(CodeSearch, ReadsLargeFilesInBlocksAndDropsThoseThatAreNotUtf8) {
+    test::TempDir dir;
+    std::string body;
+    for (int i = 0; body.size() < 300 * 1024; ++i) {
+        body += "filler line " + std::to_string(i) + " \u00E9t\u00E9\n";
+    }
+    const std::size_t lines_before = static_cast<std::size_t>(
+        std::count(body.begin(), body.end(), '\n'));
+    body += "    needle across " + std::string(70 * 1024, 'x') + "\n";
+    dir.write("good.json", body + "tail\n");
+    dir.write("bad.json", "needle up front\n" + body + "almost the end \xC3\n");
+    dir.write("cut.json", "needle too\n" + body + "\xE2\x82");  // ends inside a character
+    const auto hits = search_codebase(dir.path().string(), "NEEDLE");
+    ASSERT_EQ(hits.size(), 1U);
+    EXPECT_EQ(hits.front(), "good.json:" + std::to_string(lines_before + 1) +
+                                ": needle across " + std::string(70 * 1024, 'x'));
+}
+
+TEST(CodeSearch, AFileFullOfHitsBeyondTheLimitStillNeedsToBeUtf8) {
+    test::TempDir dir;
+    std::string lines;
+    for (int i = 1; i <= 60; ++i) lines += "needle " + std::to_string(i) + "\n";
+    dir.write("only.rs", lines + std::string(200 * 1024, 'y') + "\n\xFF\n");
+    EXPECT_TRUE(search_codebase(dir.path().string(), "needle").empty());
+}
+
 TEST(CodeSearch, AMissingOrUnreadableRootGivesNoHits) {
     test::TempDir dir;
     EXPECT_TRUE(search_codebase((dir / "missing").string(), "x").empty());

@@ -294,5 +294,30 @@ TEST(LinuxApps, AProcessListThatCannotBeReadMeansNotRunning) {
     EXPECT_EQ(apps.kill("chrome.exe").error(), "no");
 }
 
+// The editor row: "code" when installed, else "codium"; each argument is one argv element.
+TEST(LinuxApps, StartWithResolvesLikeStartAndAppendsTheArguments) {
+    ResolverFixture f;
+    LinuxApps apps(f.runner, f.env);
+    EXPECT_EQ(apps.start_with("code", {"/w"}).error(), kNotFound);
+    EXPECT_TRUE(f.runner->calls().empty());
+
+    const auto codium = f.bin.write("codium", "#!/bin/sh\n");
+    std::filesystem::permissions(codium, std::filesystem::perms::owner_all);
+    f.runner->add_rule(codium.string(), {});
+    ASSERT_TRUE(apps.start_with("code", {"/w/a b; x", "./-rf"}));
+    const auto codium_call = f.runner->calls().back();
+    EXPECT_EQ(codium_call.job.program, codium.string());
+    EXPECT_EQ(codium_call.job.args, (std::vector<std::string>{"/w/a b; x", "./-rf"}));
+
+    const auto code = f.bin.write("code", "#!/bin/sh\n");
+    std::filesystem::permissions(code, std::filesystem::perms::owner_all);
+    f.runner->add_rule(code.string(), {});
+    ASSERT_TRUE(apps.start_with("code", {"/w"}));
+    EXPECT_EQ(f.runner->calls().back().job.program, code.string());
+
+    f.env->unset("DISPLAY");
+    EXPECT_EQ(apps.start_with("code", {"/w"}).error(), "cannot open display: DISPLAY is not set");
+}
+
 }  // namespace
 }  // namespace vh::platform

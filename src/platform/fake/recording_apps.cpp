@@ -18,11 +18,20 @@ bool RecordingApps::resolves(std::string_view program) {
     return !unresolvable_.contains(std::string(program));
 }
 
-Result<Pid> RecordingApps::start(std::string_view program) {
+Result<Pid> RecordingApps::start(std::string_view program) { return record_start(program, {}); }
+
+Result<void> RecordingApps::start_with(std::string_view program,
+                                       const std::vector<std::string>& args) {
+    auto started = record_start(program, args);
+    if (!started) return err(started.error());
+    return ok();
+}
+
+Result<Pid> RecordingApps::record_start(std::string_view program, std::vector<std::string> args) {
     std::function<void(std::string_view)> hook;
     {
         std::lock_guard lock(mutex_);
-        calls_.push_back(AppsCall{AppsCall::Kind::Start, std::string(program)});
+        calls_.push_back(AppsCall{AppsCall::Kind::Start, std::string(program), std::move(args)});
         hook = start_hook_;
     }
     // The hook runs without the lock, so it may call back into this fake.

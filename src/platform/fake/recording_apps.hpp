@@ -18,11 +18,13 @@
 namespace vh::platform::fake {
 
 struct AppsCall {
-    // Check carries the name whose start answered the pid checked.
+    // Check carries the name whose start answered the pid checked. A start_with is a Start
+    // with its arguments.
     enum class Kind { Start, Check, IsRunning, Kill };
 
     Kind kind = Kind::Start;
     std::string argument{};
+    std::vector<std::string> args{};
 
     friend bool operator==(const AppsCall&, const AppsCall&) = default;
 };
@@ -32,6 +34,9 @@ public:
     // True unless the name was made unresolvable.
     bool resolves(std::string_view program) override;
     Result<Pid> start(std::string_view program) override;
+    // Recorded, failed and hooked as start is.
+    Result<void> start_with(std::string_view program,
+                            const std::vector<std::string>& args) override;
     Result<void> check_started(Pid pid) override;
     bool is_running(std::string_view image) override;
     Result<int> kill(std::string_view image) override;
@@ -63,6 +68,8 @@ public:
     std::vector<std::string> calls_of(AppsCall::Kind kind) const;
 
 private:
+    Result<Pid> record_start(std::string_view program, std::vector<std::string> args);
+
     mutable std::mutex mutex_;
     std::vector<AppsCall> calls_;
     std::set<std::string> unresolvable_;

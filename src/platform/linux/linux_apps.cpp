@@ -22,7 +22,16 @@ bool LinuxApps::resolves(std::string_view program) {
     return resolve_program(program, table_, *env_).has_value();
 }
 
-Result<Pid> LinuxApps::start(std::string_view program) {
+Result<Pid> LinuxApps::start(std::string_view program) { return spawn(program, {}); }
+
+Result<void> LinuxApps::start_with(std::string_view program,
+                                   const std::vector<std::string>& args) {
+    auto started = spawn(program, args);
+    if (!started) return err(started.error());
+    return ok();
+}
+
+Result<Pid> LinuxApps::spawn(std::string_view program, const std::vector<std::string>& args) {
     const auto resolved = resolve_program(program, table_, *env_);
     if (!resolved) return err(text::os_error_text(ENOENT));
     if (resolved->by != ResolvedBy::Path && !env_->get("DISPLAY") &&
@@ -30,8 +39,9 @@ Result<Pid> LinuxApps::start(std::string_view program) {
         return err(kNoDisplayText);
     }
     const std::vector<std::string>& argv = resolved->argv;
-    return runner_->spawn_detached(
-        ProcessSpec{.program = argv.front(), .args = {argv.begin() + 1, argv.end()}});
+    ProcessSpec spec{.program = argv.front(), .args = {argv.begin() + 1, argv.end()}};
+    spec.args.insert(spec.args.end(), args.begin(), args.end());
+    return runner_->spawn_detached(std::move(spec));
 }
 
 Result<void> LinuxApps::check_started(Pid pid) {

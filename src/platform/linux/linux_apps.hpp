@@ -23,6 +23,10 @@ public:
     // is not set" and nothing starts.
     Result<Pid> start(std::string_view program) override;
 
+    // Resolved and refused as start is; the arguments follow the resolved argv.
+    Result<void> start_with(std::string_view program,
+                            const std::vector<std::string>& args) override;
+
     // From the runner: the child's exit code when it has ended, else whether it lives.
     Result<void> check_started(Pid pid) override;
 
@@ -37,6 +41,8 @@ public:
     const ProgramTable& table() const noexcept { return table_; }
 
 private:
+    Result<Pid> spawn(std::string_view program, const std::vector<std::string>& args);
+
     std::shared_ptr<ProcessRunner> runner_;
     std::shared_ptr<const Env> env_;
     ProgramTable table_;
