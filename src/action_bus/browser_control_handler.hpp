@@ -28,6 +28,7 @@ class BrowserControlHandler final : public ActionHandler {
 public:
     using Engine = environment_awareness::browser_context_engine::BrowserContextEngine;
 
+    // The engine must not be null; the store and the conversation may be (no key, no context).
     BrowserControlHandler(database::SharedDatabase db, SharedConversation conversation,
                           std::shared_ptr<const Engine> engine, CategoryServices executors);
 
