@@ -13,6 +13,7 @@
 #include "action_bus/plugin_execution_handler.hpp"
 #include "action_bus/screen_analysis_handler.hpp"
 #include "core/never_destroyed.hpp"
+#include "environment_awareness/browser_context_engine.hpp"
 #include "environment_awareness/platform_snapshot_provider.hpp"
 #include "intelligence/developer_engine.hpp"
 #include "intelligence/language_model.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 using action_bus::ActionHandler;
 using action_bus::ActionType;
+using BrowserEngine = environment_awareness::browser_context_engine::BrowserContextEngine;
 
 // Where files of the data-folder layout are looked up: the platform's environment (the
 // process's own when it has none) and the executable's folder.
@@ -84,14 +86,24 @@ struct HandlerServices {
     action_bus::AutonomyServices autonomy;
     std::shared_ptr<const intelligence::LanguageModelFactory> models;
     std::string default_project_folder;
+    // The one source of screen text, shared by the browser engine and the command pipeline.
+    std::shared_ptr<vision::ScreenTextProvider> screen_text;
+    // The one browser engine: the browser handler's and the browser plug-in's.
+    std::shared_ptr<const BrowserEngine> browser;
 };
 
 HandlerServices make_handler_services(const AppStateOptions& options, const Lookup& lookup) {
-    return HandlerServices{
+    HandlerServices services{
         action_bus::make_category_services(options.platform),
         action_bus::make_autonomy_services(options.platform),
         intelligence::make_groq_factory(lookup.env, options.platform.http_client),
-        intelligence::developer_engine::default_project_folder(*lookup.env)};
+        intelligence::developer_engine::default_project_folder(*lookup.env),
+        std::make_shared<vision::EmptyScreenTextProvider>(),
+        nullptr};
+    services.browser = std::make_shared<const BrowserEngine>(
+        environment_awareness::browser_context_engine::BrowserContextServices{
+            options.platform, services.screen_text, services.models});
+    return services;
 }
 
 // A new handler of that type over the shared handles it works with.
@@ -102,8 +114,8 @@ std::shared_ptr<ActionHandler> make_handler(ActionType type, const AppState& sta
             return std::make_shared<action_bus::DesktopControlHandler>(
                 state.db, services.executors, services.autonomy);
         case ActionType::BrowserControl:
-            return std::make_shared<action_bus::BrowserControlHandler>(state.db,
-                                                                       state.conversation);
+            return std::make_shared<action_bus::BrowserControlHandler>(
+                state.db, state.conversation, services.browser, services.executors);
         case ActionType::MemoryAccess:
             return std::make_shared<action_bus::MemoryAccessHandler>(
                 state.db, state.conversation, services.executors,
@@ -141,8 +153,12 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     // developer plug-in runs its programs through its process runner (a scripted one under
     // test; null means the system's), and the file and automation plug-ins find the user's
     // folders through its environment and name backups by its clock.
+    const HandlerServices services = make_handler_services(options, lookup);
     plugin::BuiltInOptions plugins;
-    plugins.browser = plugin::platform_browser_services(options.platform);
+    plugins.browser = plugin::platform_browser_services(
+        options.platform, [browser = services.browser]() -> Result<std::string> {
+            return browser->close_duplicate_tabs();
+        });
     plugins.developer.runner = options.platform.process_runner;
     plugins.workspace = {lookup.env, options.platform.clock};
     state->plugin_manager =
@@ -151,7 +167,6 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->whisper = std::make_shared<voice::WhisperEngine>(
         voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
 
-    const HandlerServices services = make_handler_services(options, lookup);
     for (const ActionType type : action_bus::kActionTypes) {
         if (in_set(options.handlers, type)) {
             state->action_bus->register_handler(type, make_handler(type, *state, services));
@@ -166,7 +181,8 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->agent_activity = std::make_shared<Guarded<AgentActivity>>();
     state->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
         consciousness::PresenceState::Monitoring);
-    state->services = pipeline::make_program_services(state->db, services.models, options.platform);
+    state->services = pipeline::make_program_services(state->db, services.models, options.platform,
+                                                     services.screen_text);
     return state;
 }
 

@@ -225,6 +225,17 @@ TEST(AppStateStartup, ThePluginsWorkThroughTheApplicationsPlatform) {
               (std::vector<LaunchCall>{{LaunchCall::Kind::Open,
                                         "https://www.youtube.com/results?search_query=lo+fi"}}));
 
+    // The plug-in's tab cleaner is the browser engine's: on Linux, with no browser running, it
+    // finds nothing.
+    action_bus::ActionRequest tabs;
+    tabs.action_id = "close_duplicate_tabs";
+    EXPECT_EQ(plugin::run_plugin_action(plugins, tabs),
+              action_bus::ActionResponse::succeeded("No duplicate tabs were found."));
+    if (auto h = handler_as<action_bus::BrowserControlHandler>(*(*state)->action_bus,
+                                                               ActionType::BrowserControl)) {
+        EXPECT_NE(h->engine(), nullptr);
+    }
+
     action_bus::ActionRequest backup;
     backup.action_id = "backup_workspace";
     EXPECT_TRUE(plugin::run_plugin_action(plugins, backup).success);

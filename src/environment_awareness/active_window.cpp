@@ -8,8 +8,6 @@
 namespace vh::environment_awareness::active_window {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // How many UTF-16 units the code point takes.
 std::size_t utf16_units(char32_t cp) { return cp > 0xFFFF ? 2 : 1; }
 
@@ -32,18 +30,7 @@ std::string read_process_name(const platform::WindowSystem& windows, platform::W
 }  // namespace
 
 std::string truncate_title(std::string_view title) {
-    std::string kept;
-    std::size_t units = 0;
-    for (std::size_t pos = 0; pos < title.size() && units < kMaxTitleUnits;) {
-        const char32_t cp = text::next_code_point(title, pos);
-        units += utf16_units(cp);
-        if (units > kMaxTitleUnits) {
-            text::append_utf8(kept, kReplacement);
-            break;
-        }
-        text::append_utf8(kept, cp);
-    }
-    return kept;
+    return text::truncate_utf16_units(title, kMaxTitleUnits);
 }
 
 std::string process_name_from_path(std::string_view path) {

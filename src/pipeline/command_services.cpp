@@ -9,7 +9,8 @@ namespace vh::pipeline {
 std::shared_ptr<CommandServices> make_program_services(
     database::SharedDatabase db,
     std::shared_ptr<const intelligence::LanguageModelFactory> language_models,
-    const platform::Platform& platform) {
+    const platform::Platform& platform,
+    std::shared_ptr<vision::ScreenTextProvider> screen_text) {
     auto services = std::make_shared<CommandServices>();
     // The process-wide registry lives for the whole process; the handle does not own it.
     services->task_manager =
@@ -24,7 +25,8 @@ std::shared_ptr<CommandServices> make_program_services(
     services->language_models = std::move(language_models);
     services->snapshots =
         std::make_shared<environment_awareness::PlatformSnapshotProvider>(platform);
-    services->screen_text = std::make_shared<vision::EmptyScreenTextProvider>();
+    services->screen_text =
+        screen_text ? std::move(screen_text) : std::make_shared<vision::EmptyScreenTextProvider>();
     return services;
 }
 

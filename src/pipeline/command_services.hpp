@@ -41,11 +41,12 @@ struct CommandServices {
 
 // The program's services: TASK_MANAGER(), the real emergency stop, the persona engines (the
 // keyword scorer, the reply templates, the style table), the interim agents and
-// self-improvement over `db`, the given model factory, desktop snapshots
-// from the platform and no screen text (until screen reading is wired in).
+// self-improvement over `db`, the given model factory, desktop snapshots from the platform and
+// the given screen text (null: an empty screen).
 std::shared_ptr<CommandServices> make_program_services(
     database::SharedDatabase db,
     std::shared_ptr<const intelligence::LanguageModelFactory> language_models,
-    const platform::Platform& platform);
+    const platform::Platform& platform,
+    std::shared_ptr<vision::ScreenTextProvider> screen_text = nullptr);
 
 }  // namespace vh::pipeline

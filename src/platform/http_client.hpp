@@ -41,12 +41,18 @@ struct HttpRequest {
     // kHttpStalled. A zero window sets no limit.
     std::uint64_t stall_bytes = 0;
     std::chrono::milliseconds stall_window{0};
+    // send() keeps at most this many bytes of the body and ends the transfer once it has them;
+    // the response then holds exactly the first max_body_bytes bytes and is marked truncated.
+    // 0: no cap. stream() ignores it.
+    std::uint64_t max_body_bytes = 0;
 };
 
 struct HttpResponse {
     int status = 0;
     std::string body{};     // raw bytes
     HttpHeaders headers{};  // as received, names in the server's case
+    // The body reached the request's max_body_bytes and the rest was never read.
+    bool truncated = false;
 };
 
 // The status line and headers of the final response (after any redirects followed).
@@ -80,7 +86,8 @@ public:
     // 4xx and 5xx included, is a response; the error is for no response at all (name lookup,
     // connection, TLS, a time limit), with the transport's text; a time limit gives exactly
     // kHttpTimedOut. Up to request.max_redirects redirects are followed (none by default); a 3xx
-    // not followed is a response like any other.
+    // not followed is a response like any other. A body cut at request.max_body_bytes is a
+    // response too, with `truncated` set.
     virtual Result<HttpResponse> send(const HttpRequest& request) = 0;
 
     // The same exchange with the response handed to `download` piece by piece instead of being

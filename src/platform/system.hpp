@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "platform/env.hpp"
@@ -16,6 +17,9 @@ Result<std::filesystem::path> current_exe_path();
 // $HOME/.local/share/vorn_halvex_os; none when no variable gives one. An empty or relative
 // value counts as unset.
 std::optional<std::filesystem::path> data_folder(const Env& env);
+
+// The variable's value as a folder when it is set, non-empty and absolute; none otherwise.
+std::optional<std::filesystem::path> absolute_dir_variable(const Env& env, std::string_view name);
 
 // $HOME when it is set and absolute; none otherwise.
 std::optional<std::filesystem::path> home_folder(const Env& env);

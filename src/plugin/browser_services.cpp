@@ -1,5 +1,7 @@
 #include "plugin/browser_services.hpp"
 
+#include <utility>
+
 #include "desktop/control.hpp"
 
 namespace vh::plugin {
@@ -16,8 +18,10 @@ TabCleaner default_tab_cleaner() {
     };
 }
 
-BrowserServices platform_browser_services(const platform::Platform& platform) {
+BrowserServices platform_browser_services(const platform::Platform& platform,
+                                          TabCleaner close_duplicate_tabs) {
     BrowserServices services;
+    services.close_duplicate_tabs = std::move(close_duplicate_tabs);
     services.open_website = [platform](std::string_view target) {
         return desktop::control::open_website(platform, target);
     };

@@ -30,8 +30,9 @@ struct BrowserServices {
 };
 
 // The program's browser services over the application's platform: websites open through
-// desktop::control::open_website; the tab cleaner does not exist on this system yet and
-// refuses.
-BrowserServices platform_browser_services(const platform::Platform& platform);
+// desktop::control::open_website, and duplicate tabs close through the given cleaner (the
+// application's browser context engine).
+BrowserServices platform_browser_services(const platform::Platform& platform,
+                                          TabCleaner close_duplicate_tabs);
 
 }  // namespace vh::plugin

@@ -92,6 +92,28 @@ std::string truncate_utf8(std::string_view text, std::size_t max_bytes) {
     return std::string(text.substr(0, truncated_utf8_size(text, max_bytes)));
 }
 
+std::string truncate_utf16_units(std::string_view text, std::size_t max_units) {
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        const char32_t cp = next_code_point(text, next);
+        const std::size_t width = cp > 0xFFFF ? 2 : 1;
+        if (units + width > max_units) {
+            // Only the first unit of a pair fits: alone it reads as U+FFFD.
+            if (units < max_units) {
+                std::string kept(text.substr(0, pos));
+                append_utf8(kept, kReplacementCp);
+                return kept;
+            }
+            break;
+        }
+        units += width;
+        pos = next;
+    }
+    return std::string(text.substr(0, pos));
+}
+
 char32_t next_code_point(std::string_view text, std::size_t& pos) {
     UChar32 c = 0;
     U8_NEXT(bytes_of(text), pos, text.size(), c);

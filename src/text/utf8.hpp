@@ -22,6 +22,11 @@ std::string truncate_utf8(std::string_view text, std::size_t max_bytes);
 // The length in bytes of the prefix truncate_utf8 keeps.
 std::size_t truncated_utf8_size(std::string_view text, std::size_t max_bytes);
 
+// The text cut to its first max_units UTF-16 code units (the way UTF-16 programs count). A
+// character whose second unit would fall past the cut leaves its first unit alone, which reads
+// as U+FFFD. Takes valid UTF-8.
+std::string truncate_utf16_units(std::string_view text, std::size_t max_units);
+
 // Decodes the code point that starts at byte offset pos and moves pos past it. A maximal
 // ill-formed subpart is read as one U+FFFD. pos must be below text.size().
 char32_t next_code_point(std::string_view text, std::size_t& pos);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "action_bus/browser_control_handler.hpp"
 #include "action_bus/desktop_control_handler.hpp"
 #include "action_bus/groq_reasoning_handler.hpp"
 #include "action_bus/memory_access_handler.hpp"
@@ -39,7 +38,6 @@ TEST(ActionBusHandlers, EachPlaceholderAnswersReadyWithItsTypesFailure) {
         std::shared_ptr<ActionHandler> handler;
     };
     const Case cases[] = {
-        {ActionType::BrowserControl, std::make_shared<BrowserControlHandler>(nullptr, nullptr)},
         {ActionType::ScreenAnalysis, std::make_shared<ScreenAnalysisHandler>(nullptr, nullptr)},
     };
     test::RecordingApp app;

@@ -11,6 +11,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "support/diag_capture.hpp"
 #include "support/recording_app.hpp"
+#include "vision/fake_screen_text_provider.hpp"
 #include "voice/tts.hpp"
 
 namespace vh::pipeline {
@@ -44,6 +45,17 @@ TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndPersonaEngines) {
     EXPECT_EQ(services->agents->execute_agent_goal(app.handle(), "plan my week", db), "");
     EXPECT_EQ(capture.out_lines(),
               (std::vector<std::string>{"AgentFramework: Goal received: 'plan my week'"}));
+}
+
+TEST(CommandServices, TheScreenTextIsTheOneGivenElseAnEmptyScreen) {
+    test::TestStore store;
+    auto db = std::make_shared<Guarded<database::Database>>(store.open());
+    const auto fakes = platform::fake::make_fake_platform();
+    auto screen = std::make_shared<vision::fake::FakeScreenTextProvider>("on screen");
+    EXPECT_EQ(make_program_services(db, nullptr, fakes.platform(), screen)->screen_text, screen);
+    const auto empty = make_program_services(db, nullptr, fakes.platform())->screen_text;
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->capture_screen_text(), "");
 }
 
 TEST(CommandServices, OutcomesAndLatenciesReachTheStore) {

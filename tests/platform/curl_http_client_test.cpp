@@ -237,6 +237,32 @@ TEST_F(CurlHttpClientTest, RedirectsAreFollowedUpToTheLimitAndOnlyToWebAddresses
     EXPECT_EQ(ftp.error(), std::string(kHttpRedirectRefused) + "ftp://127.0.0.1/f");
 }
 
+TEST_F(CurlHttpClientTest, ABodyCapKeepsTheFirstBytesAndEndsTheTransfer) {
+    const std::string body(1 << 20, 'x');
+    server.respond(200, body + "tail", "text/plain");
+    struct Case {
+        std::uint64_t cap;
+        std::size_t kept;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {0, body.size() + 4, false},
+        {10, 10, true},
+        {body.size() + 2, body.size() + 2, true},
+        {body.size() + 100, body.size() + 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cap);
+        const auto response =
+            client.send(HttpRequest{.url = server.base_url() + "/big", .max_body_bytes = c.cap});
+        ASSERT_TRUE(response) << response.error();
+        EXPECT_EQ(response->status, 200);
+        EXPECT_EQ(response->body, (body + "tail").substr(0, c.kept));
+        EXPECT_EQ(response->truncated, c.truncated);
+        EXPECT_FALSE(response->headers.empty());
+    }
+}
+
 TEST_F(CurlHttpClientTest, ASeeOtherAfterAPostGoesOnAsAGet) {
     server.respond_at("/form", {.status = 303, .headers = {{"Location", "/done"}}});
     server.respond_at("/done", {.status = 200, .body = "done"});

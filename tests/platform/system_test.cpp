@@ -65,6 +65,14 @@ TEST(DataFolder, FirstUsableVariableWins) {
     }
 }
 
+TEST(AbsoluteDirVariable, OnlyANonEmptyAbsoluteValueCounts) {
+    const fake::MapEnv env({{"EMPTY", ""}, {"REL", "rel"}, {"ABS", "/abs"}});
+    EXPECT_EQ(absolute_dir_variable(env, "UNSET"), std::nullopt);
+    EXPECT_EQ(absolute_dir_variable(env, "EMPTY"), std::nullopt);
+    EXPECT_EQ(absolute_dir_variable(env, "REL"), std::nullopt);
+    EXPECT_EQ(absolute_dir_variable(env, "ABS"), std::filesystem::path("/abs"));
+}
+
 TEST(CurrentExePath, NamesTheTestProgram) {
     const auto path = current_exe_path();
     ASSERT_TRUE(path) << path.error();

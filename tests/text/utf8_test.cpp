@@ -96,5 +96,27 @@ TEST(TextUtf8, TruncateEndsOnACharacterBoundary) {
     }
 }
 
+TEST(Utf8, TruncateUtf16UnitsCountsUnitsAndMarksAHalvedPair) {
+    struct Case {
+        std::string input;
+        std::size_t max_units;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"abcdef", 4, "abcd"},
+        {"ab", 4, "ab"},
+        {"", 4, ""},
+        {"é€ab", 3, "é€a"},             // one unit each
+        {"a😀b", 3, "a😀"},             // the pair fits exactly
+        {"ab😀", 3, "ab\uFFFD"},       // only its first unit fits
+        {"abc😀", 3, "abc"},            // nothing of it fits
+        {"😀😀", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input + " / " + std::to_string(c.max_units));
+        EXPECT_EQ(truncate_utf16_units(c.input, c.max_units), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace vh::text

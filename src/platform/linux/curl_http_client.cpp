@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <mutex>
@@ -307,17 +308,33 @@ Result<HttpResponseHead> CurlHttpClient::stream(const HttpRequest& request,
 
 Result<HttpResponse> CurlHttpClient::send(const HttpRequest& request) {
     HttpResponse response;
+    HttpResponseHead head_seen;
+    const std::uint64_t cap = request.max_body_bytes;
     const HttpDownload collect{
-        .on_body =
-            [&response](std::string_view chunk) {
-                response.body.append(chunk);
+        .on_head =
+            [&head_seen](const HttpResponseHead& head) {
+                head_seen = head;
                 return true;
+            },
+        .on_body =
+            [&response, cap](std::string_view chunk) {
+                if (cap == 0) {
+                    response.body.append(chunk);
+                    return true;
+                }
+                const std::uint64_t room = cap - response.body.size();
+                response.body.append(chunk.substr(0, static_cast<std::size_t>(
+                                                         std::min<std::uint64_t>(room, chunk.size()))));
+                // Stopping here ends the transfer: the rest of the body is never read.
+                response.truncated = response.body.size() >= cap;
+                return !response.truncated;
             },
     };
     auto head = run(request, collect);
-    if (!head) return err(head.error());
-    response.status = head->status;
-    response.headers = std::move(head->headers);
+    if (!head && !(response.truncated && head.error() == kHttpStopped)) return err(head.error());
+    if (head) head_seen = std::move(*head);
+    response.status = head_seen.status;
+    response.headers = std::move(head_seen.headers);
     return response;
 }
 

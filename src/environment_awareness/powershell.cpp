@@ -1,0 +1,27 @@
+#include "environment_awareness/powershell.hpp"
+
+#include "text/unicode.hpp"
+#include "text/utf8.hpp"
+
+namespace vh::environment_awareness {
+
+bool powershell_enabled(const platform::Platform& platform) {
+    return platform.env && platform.env->get("VH_POWERSHELL") == "1";
+}
+
+std::optional<std::string> run_powershell(const platform::Platform& platform,
+                                          std::string_view command) {
+    if (!platform.process_runner) return std::nullopt;
+    platform::ProcessSpec job;
+    job.program = "powershell";
+    job.args = {"-NoProfile", "-Command", std::string(command)};
+    job.stdin_data = std::string();
+    if (platform.env) {
+        if (auto path = platform.env->get("PATH")) job.env["PATH"] = std::move(*path);
+    }
+    auto output = platform.process_runner->run(job);
+    if (!output || output->exit_code != 0) return std::nullopt;
+    return text::trim(text::utf8_lossy(output->out));
+}
+
+}  // namespace vh::environment_awareness
