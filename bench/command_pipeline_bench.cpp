@@ -12,6 +12,10 @@
 // once (the wait for the answer is the subject). "offline": the offline corpus, idle and then
 // with N = workers + 2 typed commands held on the model in the background; the held p95 must
 // stay within twice the idle p95.
+//
+// "long_text": one typed text of 64 KiB to 4 MiB (prose with punctuation, a file name, an
+// address and references), through process_intent and its background memory work; the bytes
+// per second stay about the same at every size when the cost grows linearly.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -353,6 +358,39 @@ void bm_offline(benchmark::State& state) {
     state.counters["held_requests"] = static_cast<double>(held_requests_count);
 }
 
+// A typed text of `bytes` bytes: one sentence repeated, cut at a word boundary.
+std::string long_text(std::size_t bytes) {
+    static constexpr std::string_view kSentence =
+        "Please look at the notes in report.pdf from example.com, it says the garden needs "
+        "water on Friday! Then tell me what that means for the tomatoes? ";
+    std::string text;
+    text.reserve(bytes + kSentence.size());
+    while (text.size() + kSentence.size() <= bytes) text += kSentence;
+    return text;
+}
+
+// One long typed text to its reply and the end of its background work; state.range(0) bytes.
+void bm_long_text(benchmark::State& state) {
+    Assistant& subject = assistant(Store::Tmpfs);
+    if (!subject.error.empty()) {
+        state.SkipWithError(subject.error.c_str());
+        return;
+    }
+    const std::string text = long_text(static_cast<std::size_t>(state.range(0)));
+    const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
+    for (auto _ : state) {
+        std::string reply = subject.run(text);
+        vh::pipeline::wait_for_reply_threads();
+        // The turn's memory work runs on the blocking pool; the text's cost includes it.
+        while (vh::rt::runtime().in_flight() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        benchmark::DoNotOptimize(reply.data());
+    }
+    vh::diag::set_sink(previous);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 // The thread count before and after a long run of commands, once every reply thread ended.
 void bm_thread_growth(benchmark::State& state) {
     Assistant& subject = assistant(Store::Tmpfs);
@@ -427,6 +465,13 @@ int main(int argc, char** argv) {
             ->Arg(small ? 20 : 1000)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+        auto* long_texts = benchmark::RegisterBenchmark("command_pipeline/long_text", bm_long_text);
+        long_texts->ArgName("bytes")->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (const std::int64_t bytes :
+             vh::bench::sizes({64 << 10, 256 << 10, 1 << 20, 4 << 20})) {
+            long_texts->Arg(bytes);
+        }
+        if (small) long_texts->Iterations(1);
         for (const int threads : {1, 8}) {
             benchmark::RegisterBenchmark("arbitrator/keyless", bm_arbitrator)
                 ->Arg(0)

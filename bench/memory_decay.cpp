@@ -5,14 +5,20 @@
 // Every pass deletes those 5%, so the store is refilled after each pass with the timer paused;
 // only the sweep itself is timed. The number of memories left after each pass is checked.
 // Each size's store is built once and shared by the repetitions.
+// The sweep now runs as two set-based statements; "decay_memories_before" is the sweep as it was
+// (read every row, then one UPDATE or DELETE per row from C++), kept for the same-run ratio.
 // With VH_BENCH_SMALL set only the 1k size is registered.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/db.hpp"
+#include "database/memory_ranking.hpp"
 #include "bench_support.hpp"
 #include "memory_fixture.hpp"
 
@@ -21,7 +27,52 @@ namespace {
 // Exactly the memories with i % 20 == 0 are past the threshold (see memory_fixture.hpp).
 std::int64_t survivors(std::int64_t count) { return count - (count + 19) / 20; }
 
-void bm_decay_memories(benchmark::State& state) {
+// The sweep before: every memory read, then one statement per memory in one transaction.
+vh::Result<void> decay_before(vh::database::Database& db) {
+    struct Aged {
+        std::int64_t id;
+        std::optional<double> importance;
+        double hours;
+    };
+    std::vector<Aged> aged;
+    {
+        auto stmt = db.prepare(
+            "SELECT id, importance_score, "
+            "(julianday('now') - julianday(last_recalled_at)) * 24.0 FROM memories ORDER BY id");
+        if (!stmt) return vh::err(stmt.error());
+        for (;;) {
+            auto row = stmt->step();
+            if (!row) return vh::err(row.error());
+            if (!*row) break;
+            auto importance = stmt->read_real(1);
+            aged.push_back({stmt->read_i64(0).value_or(0),
+                            importance ? std::optional<double>(*importance) : std::nullopt,
+                            stmt->read_real_or(2, 0.0)});
+        }
+    }
+    auto tx = vh::database::Transaction::begin(db);
+    if (!tx) return vh::err(tx.error());
+    std::vector<std::int64_t> deletions;
+    for (const auto& memory : aged) {
+        const double decay = vh::database::decay_for(memory.importance, memory.hours);
+        if (vh::database::is_due_for_deletion(decay)) {
+            deletions.push_back(memory.id);
+            continue;
+        }
+        auto stmt = db.prepare("UPDATE memories SET decay_score = ?1 WHERE id = ?2");
+        if (!stmt) return vh::err(stmt.error());
+        if (auto done = stmt->bind_double(1, decay).bind_i64(2, memory.id).run(); !done) {
+            return done;
+        }
+    }
+    for (const auto id : deletions) {
+        auto stmt = db.prepare("DELETE FROM memories WHERE id = ?1");
+        if (stmt) (void)stmt->bind_i64(1, id).run();
+    }
+    return tx->commit();
+}
+
+void run_sweeps(benchmark::State& state, vh::Result<void> (*sweep)(vh::database::Database&)) {
     const std::int64_t count = state.range(0);
     auto store = vh::bench::shared_memory_store(count);
     if (!store) {
@@ -30,7 +81,7 @@ void bm_decay_memories(benchmark::State& state) {
     }
     auto& db = (*store)->db;
     for (auto _ : state) {
-        if (auto swept = db.decay_memories(); !swept) {
+        if (auto swept = sweep(db); !swept) {
             state.SkipWithError(swept.error().c_str());
             return;
         }
@@ -49,14 +100,25 @@ void bm_decay_memories(benchmark::State& state) {
     state.counters["deleted"] = static_cast<double>(count - survivors(count));
 }
 
+void bm_decay_memories(benchmark::State& state) {
+    run_sweeps(state, [](vh::database::Database& db) { return db.decay_memories(); });
+}
+
+void bm_decay_before(benchmark::State& state) { run_sweeps(state, decay_before); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return vh::bench::run_main(argc, argv, [] {
-        auto* bench = benchmark::RegisterBenchmark("decay_memories", bm_decay_memories);
-        bench->ArgName("memories");
-        for (const std::int64_t size : vh::bench::sizes({1000, 10000, 100000})) bench->Arg(size);
-        bench->UseRealTime();
-        vh::bench::report_median(bench);
+        for (const auto& [name, fn] : {std::pair{"decay_memories", &bm_decay_memories},
+                                       std::pair{"decay_memories_before", &bm_decay_before}}) {
+            auto* bench = benchmark::RegisterBenchmark(name, fn);
+            bench->ArgName("memories");
+            for (const std::int64_t size : vh::bench::sizes({1000, 10000, 100000})) {
+                bench->Arg(size);
+            }
+            bench->UseRealTime();
+            vh::bench::report_median(bench);
+        }
     });
 }

@@ -83,22 +83,28 @@ public:
         return text::lower_each(text_).find(lower_phrase) != std::string::npos;
     }
 
-    // One rule. `keep` tells an occurrence (the text and where it begins) that stays a word.
+    // One rule. `keep` tells an occurrence (the text and where it begins) that stays a word; it
+    // reads the text as it was before this phrase's own occurrences were replaced. Each phrase
+    // rebuilds the text once, so the cost stays linear however many occurrences it has.
     void replace(std::initializer_list<std::string_view> lower_phrases, const std::string& value,
                  bool (*keep)(std::string_view, std::size_t) = nullptr) {
         for (const std::string_view phrase : lower_phrases) {
+            std::string rebuilt;
+            std::size_t copied = 0;
             std::size_t from = 0;
             while (const auto span = text::find_word_ignoring_case(text_, phrase, from)) {
-                if (keep != nullptr && keep(text_, span->begin)) {
-                    from = span->end;
-                    continue;
-                }
+                from = span->end;
+                if (keep != nullptr && keep(text_, span->begin)) continue;
+                if (copied == 0) rebuilt.reserve(text_.size());
                 values_.push_back(value);
                 originals_.push_back(text_.substr(span->begin, span->end - span->begin));
-                const std::string mark = placeholder(values_.size());
-                text_.replace(span->begin, span->end - span->begin, mark);
-                from = span->begin + mark.size();
+                rebuilt.append(text_, copied, span->begin - copied);
+                rebuilt += placeholder(values_.size());
+                copied = span->end;
             }
+            if (copied == 0) continue;
+            rebuilt.append(text_, copied);
+            text_ = std::move(rebuilt);
         }
     }
 

@@ -1,4 +1,5 @@
 #include "database/db.hpp"
+#include "database/memory_functions.hpp"
 
 #include <utility>
 
@@ -92,6 +93,7 @@ Result<Database> Database::open(std::string_view path, OpenOptions options) {
     Database db(raw, std::move(options.secret_protector));
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (auto failed = register_memory_functions(raw); !failed.empty()) return err(failed);
 
     // The library's default may be off; the cascades of the schema rely on it.
     if (auto on = db.execute("PRAGMA foreign_keys = ON"); !on) return err(on.error());

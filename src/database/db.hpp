@@ -9,6 +9,7 @@
 // settings_records.cpp; corrections, latency samples and command outcomes in
 // quality_records.cpp; task executions and solutions in execution_records.cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -163,6 +164,8 @@ public:
     std::optional<std::string> get_preferred_app(std::string_view category);
 
     // ------------------------------------------------------------ memory store
+    // No bound on the number of memories a listing returns.
+    static constexpr std::size_t kAllMemories = static_cast<std::size_t>(-1);
     // Defined in memory_store.cpp. The importance is stored clamped to [0, 1] (NaN as 0.5);
     // repeated tags are stored once. The row, its tags and the relationship extraction over the
     // content commit together; a failing tag returns its error, keeping the row and the tags
@@ -173,10 +176,13 @@ public:
     Result<std::int64_t> store_memory(std::string_view content, std::vector<std::string> tags);
     // Contents of the memories whose content or a tag contains `query` literally (ASCII case
     // ignored; "" matches all), best score first, ties in ascending id. Every hit counts as a
-    // recall: its recall count rises by 1 and its decay clock restarts.
-    Result<std::vector<std::string>> search_memories(std::string_view query);
-    // Every memory's content in the search's order, for display: nothing counts as a recall.
-    Result<std::vector<std::string>> list_ranked_memories();
+    // recall: its recall count rises by 1 and its decay clock restarts. Only the first `limit`
+    // contents are returned (every hit still counts as recalled). Queries of three code points
+    // or more find their candidates through the memory text index (memory_index.hpp).
+    Result<std::vector<std::string>> search_memories(std::string_view query,
+                                                     std::size_t limit = kAllMemories);
+    // The memories' contents in the search's order, for display: nothing counts as a recall.
+    Result<std::vector<std::string>> list_ranked_memories(std::size_t limit = kAllMemories);
     // The highest memory id so far (0 for an empty store), and the contents of the memories
     // stored after a given id, in id order: what one turn stored.
     Result<std::int64_t> last_memory_id();

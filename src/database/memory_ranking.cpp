@@ -48,4 +48,42 @@ void rank_by_score(std::vector<MemoryItem>& items) {
     for (std::size_t k = 0; k < slots.size(); ++k) items[slots[k]] = std::move(ranked[k]);
 }
 
+void rank_first(std::vector<MemoryItem>& items, std::size_t limit) {
+    if (limit >= items.size()) {
+        rank_by_score(items);
+        return;
+    }
+    // Slots below the limit holding a NaN score keep their item; the others take the best
+    // scored items, highest first and in their order among equals.
+    std::vector<std::size_t> scored;
+    scored.reserve(items.size());
+    std::size_t fixed_slots = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!std::isnan(items[i].score)) {
+            scored.push_back(i);
+        } else if (i < limit) {
+            ++fixed_slots;
+        }
+    }
+    const std::size_t wanted = std::min(limit - fixed_slots, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(wanted),
+                      scored.end(), [&items](std::size_t a, std::size_t b) {
+                          if (items[a].score != items[b].score) {
+                              return items[a].score > items[b].score;
+                          }
+                          return a < b;
+                      });
+    std::vector<MemoryItem> first;
+    first.reserve(limit);
+    std::size_t next = 0;
+    for (std::size_t slot = 0; slot < limit && (slot < items.size()); ++slot) {
+        if (std::isnan(items[slot].score)) {
+            first.push_back(std::move(items[slot]));
+        } else if (next < wanted) {
+            first.push_back(std::move(items[scored[next++]]));
+        }
+    }
+    items = std::move(first);
+}
+
 }  // namespace vh::database

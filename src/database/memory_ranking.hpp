@@ -2,6 +2,7 @@
 // Scores, decay and ranking of long-term memories, as pure functions over plain values so that
 // the store's search and decay sweep share one definition of each rule.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,5 +34,9 @@ bool is_due_for_deletion(double decay);
 // Highest score first; equal scores keep their order. An item whose score is NaN stays at its
 // index and the others are sorted into the remaining slots, so no comparison ever sees a NaN.
 void rank_by_score(std::vector<MemoryItem>& items);
+
+// The first `limit` items of rank_by_score's order, and only those: the best are picked with a
+// bounded partial sort instead of sorting every item.
+void rank_first(std::vector<MemoryItem>& items, std::size_t limit);
 
 }  // namespace vh::database

@@ -4,15 +4,18 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "database/db.hpp"
 #include "database/like_pattern.hpp"
+#include "database/memory_index.hpp"
 #include "database/memory_ranking.hpp"
 #include "database/memory_queries.hpp"
 #include "database/read_rows.hpp"
 #include "text/numbers.hpp"
+#include "text/utf8.hpp"
 
 namespace vh::database {
 namespace {
@@ -64,11 +67,31 @@ Result<std::int64_t> Database::store_memory(std::string_view content,
 
 namespace {
 
+std::size_t code_points(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++count) text::next_code_point(text, pos);
+    return count;
+}
+
+// The statement finding the query's memories: every memory for the empty query, the text index
+// for three code points or more (when the store has it), else the scan.
+Result<Statement> matching_statement(Database& db, std::string_view query) {
+    if (query.empty()) return db.prepare(kAllMemoriesSql);
+    if (text::is_valid_utf8(query) && code_points(query) >= kIndexedQueryCodePoints) {
+        if (auto indexed = db.prepare(kIndexedSearchMemoriesSql)) {
+            indexed->bind_text(1, like_contains(query)).bind_text(2, memory_index_phrase(query));
+            return indexed;
+        }
+    }
+    auto scan = db.prepare(kSearchMemoriesSql);
+    if (scan) scan->bind_text(1, like_contains(query));
+    return scan;
+}
+
 // The memories matching the query with their scores, in id order.
 Result<std::vector<MemoryItem>> read_matches(Database& db, std::string_view query) {
-    auto stmt = db.prepare(kSearchMemoriesSql);
+    auto stmt = matching_statement(db, query);
     if (!stmt) return err(stmt.error());
-    stmt->bind_text(1, like_contains(query));
     const Statement& rows = *stmt;
     return read_rows(*stmt, [&rows](RowReader& row) {
         MemoryItem item;
@@ -80,39 +103,56 @@ Result<std::vector<MemoryItem>> read_matches(Database& db, std::string_view quer
     });
 }
 
-std::vector<std::string> ranked_contents(std::vector<MemoryItem> items) {
-    rank_by_score(items);
+std::vector<std::string> ranked_contents(std::vector<MemoryItem> items, std::size_t limit) {
+    rank_first(items, limit);
     std::vector<std::string> contents;
     contents.reserve(items.size());
     for (auto& item : items) contents.push_back(std::move(item.content));
     return contents;
 }
 
+constexpr std::string_view kRecallOne =
+    "UPDATE memories SET recall_frequency = recall_frequency + 1, "
+    "last_recalled_at = CURRENT_TIMESTAMP WHERE id = ?1";
+
+// One statement counts every hit as recalled (the ids go in as a JSON array). When it fails
+// (a row refuses the write), each hit is written on its own and a failing one is skipped, so
+// the others still count.
+void record_recalls(Database& db, const std::vector<MemoryItem>& items) {
+    std::string ids = "[";
+    for (const auto& item : items) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(item.id);
+    }
+    ids += ']';
+    auto all = db.prepare(
+        "UPDATE memories SET recall_frequency = recall_frequency + 1, "
+        "last_recalled_at = CURRENT_TIMESTAMP WHERE id IN (SELECT value FROM json_each(?1))");
+    if (all && all->bind_text(1, ids).run()) return;
+    auto tx = Transaction::begin(db);
+    for (const auto& item : items) {
+        auto recall = db.prepare(kRecallOne);
+        if (recall) (void)recall->bind_i64(1, item.id).run();
+    }
+    if (tx) (void)tx->commit();
+}
+
 }  // namespace
 
 // Every hit counts as a recall. Scores come from the values read before the recall writes;
 // a failing recall write is skipped.
-Result<std::vector<std::string>> Database::search_memories(std::string_view query) {
+Result<std::vector<std::string>> Database::search_memories(std::string_view query,
+                                                           std::size_t limit) {
     auto items = read_matches(*this, query);
     if (!items) return err(items.error());
-
-    if (!items->empty()) {
-        auto tx = Transaction::begin(*this);
-        for (const auto& item : *items) {
-            auto recall = prepare(
-                "UPDATE memories SET recall_frequency = recall_frequency + 1, "
-                "last_recalled_at = CURRENT_TIMESTAMP WHERE id = ?1");
-            if (recall) (void)recall->bind_i64(1, item.id).run();
-        }
-        if (tx) (void)tx->commit();
-    }
-    return ranked_contents(std::move(*items));
+    if (!items->empty()) record_recalls(*this, *items);
+    return ranked_contents(std::move(*items), limit);
 }
 
-Result<std::vector<std::string>> Database::list_ranked_memories() {
+Result<std::vector<std::string>> Database::list_ranked_memories(std::size_t limit) {
     auto items = read_matches(*this, "");
     if (!items) return err(items.error());
-    return ranked_contents(std::move(*items));
+    return ranked_contents(std::move(*items), limit);
 }
 
 Result<std::int64_t> Database::last_memory_id() {
@@ -166,63 +206,60 @@ Result<std::vector<MemorySummary>> Database::get_all_memories_summary_raw() {
     });
 }
 
-// Reads every memory first, then writes in one transaction: decays below the deletion threshold
-// are stored, the others deleted. The first failing update ends the sweep with its error; the
-// updates before it are kept and nothing is deleted. Failing deletions are skipped.
-Result<void> Database::decay_memories() {
-    struct Aged {
-        std::int64_t id;
-        std::optional<double> importance;
-        double hours;
-    };
-    std::vector<Aged> aged;
-    {
-        auto stmt = prepare(
-            "SELECT id, importance_score, "
-            "(julianday('now') - julianday(last_recalled_at)) * 24.0 FROM memories ORDER BY id");
-        if (!stmt) return err(stmt.error());
-        const Statement& rows = *stmt;
-        auto read = read_rows(*stmt, [&rows](RowReader& row) {
-            const auto importance = rows.read_real(1);
-            return Aged{row.i64(0),
-                        importance ? std::optional<double>(*importance) : std::nullopt,
-                        row.real_or(2, 0.0)};
-        });
-        if (!read) return err(read.error());
-        aged = std::move(*read);
-    }
-    if (aged.empty()) return ok();
+namespace {
 
-    struct Update {
-        std::int64_t id;
-        double decay;
-    };
-    std::vector<Update> updates;
-    std::vector<std::int64_t> deletions;
-    for (const auto& memory : aged) {
-        const double decay = decay_for(memory.importance, memory.hours);
-        if (is_due_for_deletion(decay)) {
-            deletions.push_back(memory.id);
-        } else {
-            updates.push_back({memory.id, decay});
-        }
+// The sweep's statements: `head`, then the decay or the deletion test of each memory from its
+// importance and the hours since its last recall against the "now" bound as ?1, then `tail`.
+std::string sweep_sql(std::string_view head, std::string_view function, std::string_view tail) {
+    return std::string(head) + std::string(function) +
+           "(importance_score, (?1 - julianday(last_recalled_at)) * 24.0)" + std::string(tail);
+}
+
+// The sweep's updates one row at a time in id order, for a store where the set-based update
+// failed: the updates before the first failing one are kept and its error returned.
+Result<void> store_decays_row_by_row(Database& db, double julian_now) {
+    auto read = db.prepare(sweep_sql("SELECT id, ", "vh_memory_decay",
+                                     " FROM memories WHERE NOT " +
+                                         sweep_sql("", "vh_memory_forgotten", " ORDER BY id")));
+    if (!read) return err(read.error());
+    read->bind_double(1, julian_now);
+    auto decays = read_rows(*read, [](RowReader& row) {
+        return std::pair{row.i64(0), row.real(1)};
+    });
+    if (!decays) return err(decays.error());
+    for (const auto& [id, decay] : *decays) {
+        auto update = db.prepare("UPDATE memories SET decay_score = ?1 WHERE id = ?2");
+        if (!update) return err(update.error());
+        if (auto done = update->bind_double(1, decay).bind_i64(2, id).run(); !done) return done;
     }
+    return ok();
+}
+
+}  // namespace
+
+// One transaction of two set-based statements: the decays below the deletion threshold are
+// stored, then the others deleted (their tags and index rows go with them). Both read the hours
+// since the last recall against one "now" taken before. When the update fails the rows are
+// written one at a time in id order up to the failing one, those are kept, its error is
+// returned and nothing is deleted.
+Result<void> Database::decay_memories() {
+    auto now = prepare("SELECT julianday('now')");
+    if (!now) return err(now.error());
+    if (auto stepped = now->step(); !stepped) return err(stepped.error());
+    const double julian_now = now->read_real_or(0, 0.0);
 
     auto tx = Transaction::begin(*this);
     if (!tx) return err(tx.error());
-    for (const auto& update : updates) {
-        auto stmt = prepare("UPDATE memories SET decay_score = ?1 WHERE id = ?2");
-        auto done = stmt ? stmt->bind_double(1, update.decay).bind_i64(2, update.id).run()
-                         : Result<void>(err(stmt.error()));
-        if (!done) {
-            (void)tx->commit();
-            return err(done.error());
-        }
+    auto update = prepare(sweep_sql("UPDATE memories SET decay_score = ", "vh_memory_decay",
+                                    " WHERE NOT " + sweep_sql("", "vh_memory_forgotten", "")));
+    if (!update) return err(update.error());
+    if (auto done = update->bind_double(1, julian_now).run(); !done) {
+        auto kept = store_decays_row_by_row(*this, julian_now);
+        (void)tx->commit();
+        return kept ? done : kept;
     }
-    for (const auto id : deletions) {
-        auto stmt = prepare("DELETE FROM memories WHERE id = ?1");
-        if (stmt) (void)stmt->bind_i64(1, id).run();
-    }
+    auto forget = prepare(sweep_sql("DELETE FROM memories WHERE ", "vh_memory_forgotten", ""));
+    if (forget) (void)forget->bind_double(1, julian_now).run();
     return tx->commit();
 }
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "database/db.hpp"
+#include "database/memory_index.hpp"
 #include "database/read_rows.hpp"
+#include "diag/diag.hpp"
 
 namespace vh::database {
 namespace {
@@ -253,6 +255,11 @@ Result<void> initialize_schema(Database& db, const platform::Env& env) {
         return done;
     }
     if (auto done = create_all(db, kTablesBeforeExecutionsMigration); !done) return done;
+    // Like the column migrations, the index never fails the open: without it searches scan.
+    if (auto indexed = ensure_memory_index(db); !indexed) {
+        diag::err("Database: the memory text index could not be made (" + indexed.error() +
+                  "); memory searches scan the store");
+    }
     if (auto done =
             migrate(db, "PRAGMA table_info(task_executions)", task_executions_migrations());
         !done) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diag/diag.hpp"
+#include "intelligence/edit_distance.hpp"
 #include "intelligence/entity_extractor.hpp"
 #include "intelligence/keyword_rules.hpp"
 #include "intelligence/text_cut.hpp"
@@ -33,38 +34,6 @@ void decode(std::string_view text, std::vector<char32_t>& out) {
     for (std::size_t pos = 0; pos < text.size();) out.push_back(text::next_code_point(text, pos));
 }
 
-// Levenshtein distance with two rows, or nothing as soon as it must exceed `limit`: every edit
-// path crosses each row, so a row whose smallest cell is above the limit ends the search.
-std::optional<std::size_t> edit_distance(const std::vector<char32_t>& a,
-                                         const std::vector<char32_t>& b, std::size_t limit,
-                                         std::vector<std::uint32_t>& previous,
-                                         std::vector<std::uint32_t>& current) {
-    const std::size_t columns = b.size();
-    previous.resize(columns + 1);
-    current.resize(columns + 1);
-    for (std::size_t j = 0; j <= columns; ++j) previous[j] = static_cast<std::uint32_t>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        const char32_t a_char = a[i - 1];
-        std::uint32_t diagonal = previous[0];
-        std::uint32_t left = static_cast<std::uint32_t>(i);
-        std::uint32_t row_min = left;
-        current[0] = left;
-        for (std::size_t j = 1; j <= columns; ++j) {
-            const std::uint32_t up = previous[j];
-            std::uint32_t cell = diagonal + (a_char == b[j - 1] ? 0U : 1U);
-            cell = std::min(cell, std::min(up, left) + 1U);
-            current[j] = cell;
-            row_min = std::min(row_min, cell);
-            diagonal = up;
-            left = cell;
-        }
-        if (row_min > limit) return std::nullopt;
-        std::swap(previous, current);
-    }
-    if (previous[columns] > limit) return std::nullopt;
-    return previous[columns];
-}
-
 // 1 - d / n, written once so that the bounds below are computed the same way.
 double similarity_from_distance(std::size_t distance, std::size_t longest) {
     if (longest == 0) return 1.0;
@@ -74,8 +43,7 @@ double similarity_from_distance(std::size_t distance, std::size_t longest) {
 // Reusable buffers of one fuzzy pass.
 struct FuzzyScratch {
     std::vector<char32_t> candidate;
-    std::vector<std::uint32_t> previous;
-    std::vector<std::uint32_t> current;
+    EditDistance distance;
 };
 
 // The similarity of n and the candidate, or nothing when it cannot exceed `best`. The distance is
@@ -89,8 +57,7 @@ std::optional<double> similarity_above(const std::vector<char32_t>& n, std::stri
     std::size_t limit = longest - shortest;
     if (similarity_from_distance(limit, longest) <= best) return std::nullopt;
     while (limit < longest && similarity_from_distance(limit + 1, longest) > best) ++limit;
-    const std::optional<std::size_t> distance =
-        edit_distance(n, scratch.candidate, limit, scratch.previous, scratch.current);
+    const std::optional<std::size_t> distance = scratch.distance.within(n, scratch.candidate, limit);
     if (!distance) return std::nullopt;
     return similarity_from_distance(*distance, longest);
 }
@@ -332,11 +299,8 @@ double fuzzy_match(std::string_view a, std::string_view b) {
     std::vector<char32_t> b_points;
     decode(a, a_points);
     decode(b, b_points);
-    std::vector<std::uint32_t> previous;
-    std::vector<std::uint32_t> current;
     const std::size_t longest = std::max(a_points.size(), b_points.size());
-    return similarity_from_distance(
-        *edit_distance(a_points, b_points, longest, previous, current), longest);
+    return similarity_from_distance(*EditDistance().within(a_points, b_points, longest), longest);
 }
 
 std::optional<ActionRequest> CommandRegistry::parse_intent(

@@ -1,6 +1,8 @@
 #include "intelligence/normalise.hpp"
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "text/case_fold.hpp"
@@ -27,67 +29,84 @@ std::string_view speech_fix_up(std::string_view word) {
     return {};
 }
 
-// One word of N with the sources of its bytes.
-struct Word {
-    std::string text;
-    std::vector<std::uint32_t> source;
-    std::uint32_t first_kept = 0;   // the first code point that gave bytes
-    std::uint32_t last_kept = 0;    // the last code point that gave bytes
-    std::uint32_t space_after = 0;  // the first white-space code point after the word
-};
-
-// The words of the received text, lower-cased, without the deleted characters; words that held
-// only deleted characters are dropped.
-std::vector<Word> split_words(std::string_view received) {
-    std::vector<Word> words;
-    Word word;
-    std::string lowered;
-    for (std::size_t pos = 0; pos < received.size();) {
-        const auto start = static_cast<std::uint32_t>(pos);
-        const char32_t cp = text::next_code_point(received, pos);
-        if (text::is_white_space(cp)) {
-            if (!word.text.empty()) {
-                word.space_after = start;
-                words.push_back(std::move(word));
-            }
-            word = Word{};
-            continue;
-        }
-        if (is_deleted_by_normalisation(cp)) continue;
-        lowered = text::lower_code_point(cp);
-        if (word.text.empty()) word.first_kept = start;
-        word.last_kept = start;
-        word.text += lowered;
-        word.source.insert(word.source.end(), lowered.size(), start);
+// Builds N in one pass over the received text, word by word, with the index map alongside.
+class Builder {
+public:
+    explicit Builder(std::size_t size) {
+        out_.text.reserve(size);
+        out_.source.reserve(size);
     }
-    if (!word.text.empty()) words.push_back(std::move(word));
-    return words;
-}
+
+    void white_space(std::uint32_t at) {
+        if (!in_word_) return;
+        finish_word();
+        in_word_ = false;
+        space_after_ = at;
+    }
+
+    // A kept code point at byte `at`, lower-cased.
+    void kept(std::uint32_t at, std::string_view lowered) {
+        if (!in_word_) {
+            if (!out_.text.empty()) {
+                out_.text.push_back(' ');
+                out_.source.push_back(space_after_);
+            }
+            in_word_ = true;
+            word_begin_ = out_.text.size();
+            first_kept_ = at;
+        }
+        last_kept_ = at;
+        out_.text += lowered;
+        out_.source.insert(out_.source.end(), lowered.size(), at);
+    }
+
+    NormalisedText finish() && {
+        if (in_word_) finish_word();
+        return std::move(out_);
+    }
+
+private:
+    // A word changed by a speech fix-up: every byte but the last refers to the first kept code
+    // point of the word it replaced, the last one to that word's last kept code point.
+    void finish_word() {
+        const std::string_view fixed =
+            speech_fix_up(std::string_view(out_.text).substr(word_begin_));
+        if (fixed.empty()) return;
+        out_.text.resize(word_begin_);
+        out_.source.resize(word_begin_);
+        out_.text += fixed;
+        out_.source.insert(out_.source.end(), fixed.size() - 1, first_kept_);
+        out_.source.push_back(last_kept_);
+    }
+
+    NormalisedText out_;
+    bool in_word_ = false;
+    std::size_t word_begin_ = 0;
+    std::uint32_t first_kept_ = 0;
+    std::uint32_t last_kept_ = 0;
+    std::uint32_t space_after_ = 0;  // the first white-space code point after the last word
+};
 
 }  // namespace
 
 NormalisedText normalise(std::string_view received) {
-    NormalisedText out;
-    out.text.reserve(received.size());
-    out.source.reserve(received.size());
-    const std::vector<Word> words = split_words(received);
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        const Word& word = words[k];
-        if (k > 0) {
-            out.text.push_back(' ');
-            out.source.push_back(words[k - 1].space_after);
-        }
-        const std::string_view fixed = speech_fix_up(word.text);
-        if (fixed.empty()) {
-            out.text += word.text;
-            out.source.insert(out.source.end(), word.source.begin(), word.source.end());
-        } else {
-            out.text += fixed;
-            out.source.insert(out.source.end(), fixed.size() - 1, word.first_kept);
-            out.source.push_back(word.last_kept);
+    Builder builder(received.size());
+    for (std::size_t pos = 0; pos < received.size();) {
+        const auto start = static_cast<std::uint32_t>(pos);
+        const char32_t cp = text::next_code_point(received, pos);
+        if (text::is_white_space(cp)) {
+            builder.white_space(start);
+        } else if (!is_deleted_by_normalisation(cp)) {
+            if (cp < 0x80) {
+                const char c = static_cast<char>(cp);
+                const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+                builder.kept(start, std::string_view(&lower, 1));
+            } else {
+                builder.kept(start, text::lower_code_point(cp));
+            }
         }
     }
-    return out;
+    return std::move(builder).finish();
 }
 
 bool is_deleted_by_normalisation(char32_t cp) {

@@ -123,7 +123,7 @@ std::optional<std::string> recall_memory(std::string_view text, app_state::AppSt
     auto db = state.db->lock();
     if (!db) return std::nullopt;
     for (const std::string& word : words) {
-        auto found = (*db)->search_memories(word);
+        auto found = (*db)->search_memories(word, 1);
         if (found && !found->empty()) return std::move(found->front());
     }
     return std::nullopt;

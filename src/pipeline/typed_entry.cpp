@@ -16,11 +16,15 @@
 #include "ipc/command_call.hpp"
 #include "pipeline/resolved_command_pipeline.hpp"
 #include "pipeline/user_turn.hpp"
+#include "rt/release_memory.hpp"
 #include "rt/spawn.hpp"
 #include "voice/tts.hpp"
 
 namespace vh::pipeline {
 namespace {
+
+// From this size a typed text's turn returns the freed memory to the system when it ends.
+constexpr std::size_t kLongTypedText = 64 * 1024;
 
 // The emergency and task-control phrases are read as typed, before any reference is resolved;
 // every other command has its references turned into placeholders, so outside text is never
@@ -89,6 +93,9 @@ std::string process_intent(std::string_view text, app_state::AppState& state,
     rt::spawn_waiting([app, user = received, answer = reply,
                        stored = memories_stored_since(memories_before, state)] {
         intelligence::memory_engine::consolidate_turn(app, user, answer, stored);
+        // A long text leaves copies of itself freed in the allocator's pools of every thread
+        // that worked on it; the turn's last step hands them back.
+        if (user.size() >= kLongTypedText) rt::release_free_memory();
     });
     if (!outcome.reply_thread_started) {
         consciousness::set_presence_state(app, state, consciousness::PresenceState::Monitoring);

@@ -43,9 +43,21 @@ void append_escape(std::string& out, char32_t cp) {
     }
 }
 
+// Printable ASCII other than the quote and the backslash is copied as it stands.
+bool is_plain_ascii(char byte) {
+    return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
+
 void append_quoted(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     for (std::size_t pos = 0; pos < text.size();) {
+        if (is_plain_ascii(text[pos])) {
+            const std::size_t run_start = pos;
+            while (pos < text.size() && is_plain_ascii(text[pos])) ++pos;
+            out.append(text, run_start, pos - run_start);
+            continue;
+        }
         const char32_t cp = next_code_point(text, pos);
         if (cp == U'"') {
             out += "\\\"";

@@ -81,6 +81,8 @@ bool is_alphanumeric(char32_t cp) {
 }
 
 bool is_white_space(char32_t cp) {
+    // ASCII answers without a table look-up: tab to carriage return, and the space.
+    if (cp < 0x80) return cp == U' ' || (cp >= U'\t' && cp <= U'\r');
     return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
 }
 

@@ -187,10 +187,14 @@ TEST(DatabaseSchema, FreshStoreHasEveryTableWithItsColumns) {
     std::vector<std::string> wanted;
     for (const auto& table : expected_schema()) wanted.emplace_back(table.table);
     std::sort(wanted.begin(), wanted.end());
+    // The memory text index and its FTS5 shadow tables are checked apart.
     EXPECT_EQ(strings(raw.rows("SELECT name FROM sqlite_master WHERE type = 'table'"
-                               " AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+                               " AND name NOT LIKE 'sqlite_%' AND name NOT LIKE 'memory_text%'"
+                               " ORDER BY name"),
                       0),
               wanted);
+    EXPECT_EQ(strings(raw.rows("PRAGMA table_info(memory_text)"), 1),
+              (std::vector<std::string>{"content", "tags"}));
 }
 
 TEST(DatabaseSchema, ReferencesCascadeOnDelete) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace vh::text {
 namespace {
@@ -67,6 +68,16 @@ TEST(TextUnicode, CharacterProperties) {
         EXPECT_EQ(is_alphabetic(c.cp), c.alphabetic);
         EXPECT_EQ(is_alphanumeric(c.cp), c.alphanumeric);
         EXPECT_EQ(is_white_space(c.cp), c.white);
+    }
+}
+
+// ASCII white space is answered without ICU; the answer must be ICU's for every ASCII code point
+// and for the first ones above it (U+0085 NEXT LINE is white space, U+00A0 too).
+TEST(TextUnicode, WhiteSpaceAgreesWithIcuAroundAscii) {
+    for (char32_t cp = 0; cp <= 0xA0; ++cp) {
+        EXPECT_EQ(is_white_space(cp),
+                  u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE) != 0)
+            << static_cast<unsigned>(cp);
     }
 }
 
