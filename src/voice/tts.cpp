@@ -216,6 +216,14 @@ bool is_speaking() {
 
 std::shared_ptr<platform::SoundOut> sound_out() { return services()->sound_out; }
 
+void poison_state_for_test(bool poisoned) {
+    if (poisoned) {
+        TTS_STATE().poison_for_test();
+    } else {
+        TTS_STATE().clear_poison_for_test();
+    }
+}
+
 namespace current {
 
 bool is_playing() {

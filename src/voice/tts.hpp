@@ -105,6 +105,9 @@ void release_audio();
 
 }  // namespace current
 
+// For tests: poisons the state's lock (true) or heals it (false).
+void poison_state_for_test(bool poisoned);
+
 // The installed sound channel, or null.
 std::shared_ptr<platform::SoundOut> sound_out();
 

@@ -194,5 +194,22 @@ TEST(SpeechQueue, AWorkerThatCannotStartLeavesTheSentencesForTheNextSpeak) {
     EXPECT_EQ(speech.sentences(), (Sentences{"Kept one.", "Kept two.", "Then this."}));
 }
 
+TEST(SpeechQueue, APoisonedStateRefusesNewSpeechButStillSilencesTheChannel) {
+    test::FakeSpeech speech;
+    poison_state_for_test(true);
+    const auto spoken = speak("Not now.");
+    const auto resumed = resume();
+    const bool speaking = is_speaking();
+    stop();
+    poison_state_for_test(false);
+    ASSERT_FALSE(spoken);
+    EXPECT_EQ(spoken.error(), kPoisonedLockText);
+    ASSERT_FALSE(resumed);
+    EXPECT_EQ(resumed.error(), kPoisonedLockText);
+    EXPECT_FALSE(speaking);
+    EXPECT_EQ(speech.purges(), 1);
+    EXPECT_TRUE(speech.spoken().empty());
+}
+
 }  // namespace
 }  // namespace vh::voice::tts
