@@ -20,7 +20,7 @@ void set_presence_state(const shell::AppHandle& app, Guarded<PresenceState>& pre
     } catch (...) {
         // A send that fails is dropped; the state and its sound still change.
     }
-    voice::presence_system::play_presence_signature(new_state);
+    voice::presence_system::play_presence_signature(app, new_state);
 }
 
 void set_presence_state(const shell::AppHandle& app, const app_state::AppState& state,

@@ -34,7 +34,7 @@ void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* st
         if (state->planner) state->planner->cancel_plan();
         diag::out("EmergencyStop: Cancelled planner engine.");
         if (state->voice_state) {
-            if (auto voice = state->voice_state->lock()) **voice = voice::VoiceState::Idle;
+            voice::set_voice_state(*state->voice_state, voice::VoiceState::Idle);
         }
     }
 
@@ -54,7 +54,8 @@ void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* st
 
     arbitrator.clear_all();
 
-    ipc::emit_voice_state(app, "idle", "", "Emergency Stop Triggered. Swarms and TTS halted.");
+    ipc::emit_voice_state(app, voice::VoiceState::Idle, "",
+                          "Emergency Stop Triggered. Swarms and TTS halted.");
     ipc::emit_assistant_dialogue(
         app, "Acknowledged. Emergency stop triggered. Halted all active tasks.");
 

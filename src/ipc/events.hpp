@@ -16,6 +16,9 @@ inline constexpr const char* kDialogueEvent = "dialogue-event";
 inline constexpr const char* kSettingsChange = "settings-change";
 // {state, transcript, message}: the voice pipeline's state after a reply.
 inline constexpr const char* kVoiceStateChange = "voice-state-change";
+// {state, whisper_latency, intent_score, action_latency, memories_count}: timings of one
+// spoken command.
+inline constexpr const char* kDevPerf = "dev-perf";
 
 // Sent by the action bus around each action it runs.
 inline constexpr const char* kActionStart = "action-start";

@@ -54,14 +54,11 @@ void speak_reply(const std::string& reply, const shell::AppHandle& app) {
         std::this_thread::sleep_for(settings.poll);
     }
     if (!state) return;
-    bool was_speaking = false;
-    if (state->voice_state) {
-        if (auto voice = state->voice_state->lock()) {
-            was_speaking = **voice == voice::VoiceState::Speaking;
-            if (was_speaking) **voice = voice::VoiceState::Idle;
-        }
-    }
-    if (was_speaking) ipc::emit_voice_state(app, "idle", "", "");
+    const bool was_speaking =
+        state->voice_state && voice::set_voice_state_if(*state->voice_state,
+                                                        voice::VoiceState::Speaking,
+                                                        voice::VoiceState::Idle);
+    if (was_speaking) ipc::emit_voice_state(app, voice::VoiceState::Idle, "", "");
     consciousness::set_presence_state(app, *state, consciousness::PresenceState::Monitoring);
 }
 

@@ -1,16 +1,28 @@
 #pragma once
-// The presence sounds. Until sound playback exists, each request is only recorded: the state
-// whose sound would now be playing is recorder().last().
+// The presence sounds: each presence state has a short WAV file in the presence folder, played
+// on the process's one sound channel when the state is entered. Idle-like states loop their
+// sound until the next change; the listening and speaking cues play once.
+
+#include <filesystem>
 
 #include "consciousness/presence_state.hpp"
-#include "voice/call_recorder.hpp"
+#include "platform/sound.hpp"
+#include "shell/app_handle.hpp"
 
 namespace vh::voice::presence_system {
 
-// Stops the presence sound that is playing and starts the given state's; returns at once.
-void play_presence_signature(consciousness::PresenceState state);
+// The presence folder of the data-folder layout.
+inline constexpr std::string_view kPresenceFolder = "models/presence";
 
-// Every state asked for so far, process-wide, in call order.
-CallRecorder<consciousness::PresenceState>& recorder();
+// Sleeping, Thinking, Working and Monitoring loop; Listening and Speaking play once.
+bool loops(consciousness::PresenceState state);
+
+// Silences the application's sound channel and starts the state's sound from the presence
+// folder; returns at once. A missing file prints its line and plays nothing.
+void play_presence_signature(const shell::AppHandle& app, consciousness::PresenceState state);
+
+// The same on a given channel and folder.
+void play_presence_signature(platform::SoundOut& sound_out, const std::filesystem::path& folder,
+                             consciousness::PresenceState state);
 
 }  // namespace vh::voice::presence_system

@@ -1,53 +1,263 @@
 #include "voice/tts.hpp"
 
+#include <array>
+#include <deque>
+#include <exception>
 #include <mutex>
-#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "core/guarded.hpp"
 #include "core/never_destroyed.hpp"
+#include "diag/diag.hpp"
+#include "text/unicode.hpp"
 
 namespace vh::voice::tts {
-
-Recorder& recorder() { return never_destroyed<Recorder>(); }
-
 namespace {
 
-struct SpeakingScript {
-    std::mutex mutex;
-    std::function<bool()> answer;
+// The state of the speech output, shared by the callers and the worker.
+struct TtsState {
+    // The synthesis of the sentence in work; stop() takes it and requests the stop.
+    std::optional<std::stop_source> current_process;
+    std::deque<std::string> sentence_queue;
+    std::string voice{kDefaultVoice};
+    std::vector<std::string> resume_queue;
+    // The WAV being played. The channel plays its own copy, so this only says what is heard.
+    std::optional<std::vector<std::uint8_t>> current_audio;
+    float speed = 1.0F;
+    bool worker_running = false;
+    bool is_playing = false;
+    Emotion emotion = Emotion::Neutral;
 };
 
-SpeakingScript& speaking_script() { return never_destroyed<SpeakingScript>(); }
+Guarded<TtsState>& TTS_STATE() { return never_destroyed<Guarded<TtsState>>(); }
+
+// The services live beside the state, so stop() can purge the channel even when the state's
+// lock is poisoned.
+struct InstalledServices {
+    std::mutex mutex;
+    std::shared_ptr<const SpeechOutputServices> services =
+        std::make_shared<const SpeechOutputServices>();
+};
+
+std::shared_ptr<const SpeechOutputServices> services() {
+    auto& slot = never_destroyed<InstalledServices>();
+    std::lock_guard lock(slot.mutex);
+    return slot.services;
+}
+
+bool is_abbreviation(std::string_view word) {
+    static constexpr std::array<std::string_view, 10> kAbbreviations = {
+        "mr.", "ms.", "dr.", "prof.", "sr.", "jr.", "e.g.", "i.e.", "vs.", "al."};
+    const std::string lower = text::to_lower(word);
+    if (lower.size() < 3) return false;
+    for (std::string_view abbreviation : kAbbreviations) {
+        if (std::string_view(lower).ends_with(abbreviation)) return true;
+    }
+    return false;
+}
+
+bool ends_sentence(std::string_view word) {
+    const char last = word.back();
+    if (last == '!' || last == '?') return true;
+    return last == '.' && !is_abbreviation(word);
+}
+
+void run_worker_loop();
+
+Result<void> start_thread(const SpeechOutputServices& services, std::function<void()> body) {
+    if (services.start_thread) return services.start_thread(std::move(body));
+    try {
+        std::thread(std::move(body)).detach();
+        return ok();
+    } catch (const std::system_error& e) {
+        return err(e.what());
+    }
+}
+
+// With the state locked: starts a worker unless one runs. A worker that cannot start leaves
+// the sentences queued for the next call.
+void ensure_worker(TtsState& state, const SpeechOutputServices& services) {
+    if (state.worker_running) return;
+    state.worker_running = true;
+    if (auto started = start_thread(services, run_worker_loop); !started) {
+        state.worker_running = false;
+        diag::err("TTS (Piper): could not start the speech worker: " + started.error());
+    }
+}
+
+// Takes the next sentence with the settings to speak it; none when the queue is empty, which
+// also ends the worker.
+std::optional<SentenceJob> next_job() {
+    auto state = TTS_STATE().lock();
+    if (!state) return std::nullopt;
+    TtsState& s = **state;
+    if (s.sentence_queue.empty()) {
+        s.worker_running = false;
+        return std::nullopt;
+    }
+    SentenceJob job{std::move(s.sentence_queue.front()), s.voice, s.speed, s.emotion};
+    s.sentence_queue.pop_front();
+    s.is_playing = true;
+    return job;
+}
+
+void finish_job() {
+    if (auto state = TTS_STATE().lock()) (**state).is_playing = false;
+}
+
+void run_worker_loop() {
+    while (auto job = next_job()) {
+        const auto installed = services();
+        Result<void> played = ok();
+        try {
+            if (installed->play_sentence) played = installed->play_sentence(*job);
+        } catch (const std::exception& e) {
+            played = err(e.what());
+        } catch (...) {
+            played = err("unknown failure");
+        }
+        if (!played) diag::err("TTS (Piper): Error playing sentence: " + played.error());
+        finish_job();
+    }
+}
 
 }  // namespace
 
-void script_is_speaking(std::function<bool()> answer) {
-    auto& script = speaking_script();
-    std::lock_guard lock(script.mutex);
-    script.answer = std::move(answer);
+void install(SpeechOutputServices installed) {
+    auto& slot = never_destroyed<InstalledServices>();
+    std::lock_guard lock(slot.mutex);
+    slot.services = std::make_shared<const SpeechOutputServices>(std::move(installed));
+}
+
+std::vector<std::string> split_sentences(std::string_view text) {
+    std::vector<std::string> sentences;
+    std::string current;
+    const auto close_sentence = [&] {
+        std::string sentence = text::trim(current);
+        if (!sentence.empty()) sentences.push_back(std::move(sentence));
+        current.clear();
+    };
+    for (const std::string& word : text::split_white(text)) {
+        current += word;
+        current += ' ';
+        if (ends_sentence(word)) close_sentence();
+    }
+    close_sentence();
+    return sentences;
+}
+
+std::string usable_voice(std::string_view preferred) {
+    if (preferred == "af_bella.bin" || preferred == "af_sarah.bin") {
+        return std::string(kDefaultVoice);
+    }
+    if (preferred.empty() || preferred.front() == '.' ||
+        preferred.find_first_of("/\\") != std::string_view::npos) {
+        return std::string(kDefaultVoice);
+    }
+    return std::string(preferred);
 }
 
 Result<void> speak(std::string_view text) {
-    recorder().speak.record(std::string(text));
+    const auto installed = services();
+    SpeechSettings settings = installed->read_settings ? installed->read_settings()
+                                                       : SpeechSettings{};
+    settings.voice = usable_voice(settings.voice);
+    std::vector<std::string> sentences = split_sentences(text);
+    diag::out("TTS (Piper): Segmented text into " + std::to_string(sentences.size()) +
+              " sentences for streaming");
+
+    auto state = TTS_STATE().lock();
+    if (!state) return err(state.error());
+    TtsState& s = **state;
+    s.voice = std::move(settings.voice);
+    s.speed = settings.speed;
+    s.emotion = settings.emotion;
+    for (std::string& sentence : sentences) s.sentence_queue.push_back(std::move(sentence));
+    if (!s.sentence_queue.empty()) ensure_worker(s, *installed);
     return ok();
 }
 
-void stop() { recorder().stop.record(Call{}); }
+void stop() {
+    const auto installed = services();
+    auto state = TTS_STATE().lock();
+    if (state) {
+        TtsState& s = **state;
+        s.resume_queue.assign(s.sentence_queue.begin(), s.sentence_queue.end());
+        s.sentence_queue.clear();
+        s.is_playing = false;
+        if (s.current_process) {
+            s.current_process->request_stop();
+            s.current_process.reset();
+        }
+    }
+    if (installed->sound_out) installed->sound_out->stop();
+    if (state) (**state).current_audio.reset();
+}
 
 Result<void> resume() {
-    recorder().resume.record(Call{});
+    const auto installed = services();
+    auto state = TTS_STATE().lock();
+    if (!state) return err(state.error());
+    TtsState& s = **state;
+    if (s.resume_queue.empty()) return ok();
+    for (std::string& sentence : s.resume_queue) s.sentence_queue.push_back(std::move(sentence));
+    s.resume_queue.clear();
+    ensure_worker(s, *installed);
     return ok();
 }
 
 bool is_speaking() {
-    recorder().is_speaking.record(Call{});
-    std::function<bool()> answer;
-    {
-        auto& script = speaking_script();
-        std::lock_guard lock(script.mutex);
-        answer = script.answer;
-    }
-    return answer ? answer() : false;
+    auto state = TTS_STATE().lock();
+    if (!state) return false;
+    return (**state).worker_running || (**state).is_playing;
 }
+
+std::shared_ptr<platform::SoundOut> sound_out() { return services()->sound_out; }
+
+void poison_state_for_test(bool poisoned) {
+    if (poisoned) {
+        TTS_STATE().poison_for_test();
+    } else {
+        TTS_STATE().clear_poison_for_test();
+    }
+}
+
+namespace current {
+
+bool is_playing() {
+    auto state = TTS_STATE().lock();
+    return state && (**state).is_playing;
+}
+
+std::optional<std::stop_token> begin_synthesis() {
+    auto state = TTS_STATE().lock();
+    if (!state || !(**state).is_playing) return std::nullopt;
+    std::stop_source source;
+    std::stop_token token = source.get_token();
+    (**state).current_process = std::move(source);
+    return token;
+}
+
+bool end_synthesis() {
+    auto state = TTS_STATE().lock();
+    if (!state || !(**state).current_process) return false;
+    (**state).current_process.reset();
+    return true;
+}
+
+bool hold_audio(std::vector<std::uint8_t> wav) {
+    auto state = TTS_STATE().lock();
+    if (!state || !(**state).is_playing) return false;
+    (**state).current_audio = std::move(wav);
+    return true;
+}
+
+void release_audio() {
+    if (auto state = TTS_STATE().lock()) (**state).current_audio.reset();
+}
+
+}  // namespace current
 
 }  // namespace vh::voice::tts

@@ -12,4 +12,31 @@ std::string_view voice_state_name(VoiceState state) {
     return "Idle";
 }
 
+std::string_view voice_state_event_text(VoiceState state) {
+    switch (state) {
+        case VoiceState::Idle: return "idle";
+        case VoiceState::Listening: return "listening";
+        case VoiceState::Processing: return "processing";
+        case VoiceState::Speaking: return "speaking";
+    }
+    return "idle";
+}
+
+VoiceState read_voice_state(VoiceStateHandle& handle) {
+    auto guard = handle.lock();
+    if (!guard) return VoiceState::Idle;
+    return **guard;
+}
+
+void set_voice_state(VoiceStateHandle& handle, VoiceState state) {
+    if (auto guard = handle.lock()) **guard = state;
+}
+
+bool set_voice_state_if(VoiceStateHandle& handle, VoiceState expected, VoiceState state) {
+    auto guard = handle.lock();
+    if (!guard || **guard != expected) return false;
+    **guard = state;
+    return true;
+}
+
 }  // namespace vh::voice

@@ -92,4 +92,18 @@ std::optional<WavSamples> read_wav_pcm16(std::span<const std::byte> bytes) {
     return read_samples(file.get(), info);
 }
 
+std::uint64_t get_wav_duration_ms_bytes(std::span<const std::uint8_t> bytes) {
+    SF_VIRTUAL_IO io{&memory_length, &memory_seek, &memory_read, &memory_write, &memory_tell};
+    MemoryFile source{std::as_bytes(bytes)};
+    SF_INFO info{};
+    const SoundFile file(sf_open_virtual(&io, SFM_READ, &info, &source));
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    if (file == nullptr || (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) ||
+        info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.frames) * 1000U /
+           static_cast<std::uint64_t>(info.samplerate);
+}
+
 }  // namespace vh::voice

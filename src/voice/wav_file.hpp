@@ -28,4 +28,9 @@ std::optional<WavSamples> read_wav_pcm16(const std::filesystem::path& path);
 // The same for a file already read into memory.
 std::optional<WavSamples> read_wav_pcm16(std::span<const std::byte> bytes);
 
+// The playing time of a WAV held in memory, in whole milliseconds: its frames (as many as the
+// bytes hold, whatever the header declares) times 1000 over the sample rate. 0 for bytes that
+// are not a readable WAV.
+std::uint64_t get_wav_duration_ms_bytes(std::span<const std::uint8_t> bytes);
+
 }  // namespace vh::voice

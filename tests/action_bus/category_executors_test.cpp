@@ -11,6 +11,7 @@
 
 #include "action_bus/action_handler.hpp"
 #include "executor_fixture.hpp"
+#include "support/fake_speech.hpp"
 #include "voice/tts.hpp"
 
 namespace vh::action_bus::test {
@@ -143,10 +144,16 @@ TEST_F(CategoryExecutorsTest, SystemVerbsPassTheirErrorsIntoTheirSentences) {
 
 TEST_F(CategoryExecutorsTest, ResumeSpeechReachesTheSpeechOutputByDefault) {
     const CategoryServices real = make_category_services(fakes.platform());
-    voice::tts::recorder().resume.clear();
+    vh::test::FakeSpeech output;
+    output.hold();
+    ASSERT_TRUE(voice::tts::speak("First. Second."));
+    ASSERT_TRUE(output.wait_for_sentences(1));
+    voice::tts::stop();  // "Second." waits for a resume
+    output.release();
+    EXPECT_EQ(output.spoken(), (std::vector<std::string>{"First."}));
     EXPECT_EQ(ActionBus::execute_system_action_static(request("system", "resume_speech"), real),
               ActionResponse::succeeded(""));
-    EXPECT_EQ(voice::tts::recorder().resume.count(), 1u);
+    EXPECT_EQ(output.spoken(), (std::vector<std::string>{"First.", "Second."}));
 }
 
 TEST_F(CategoryExecutorsTest, OpenWebsiteOpensTheArgumentAsGivenInTheReply) {

@@ -11,13 +11,11 @@
 #include "app_state.hpp"
 #include "dev_log.hpp"
 #include "shell/headless_session.hpp"
+#include "support/presence_sounds.hpp"
 #include "support/recording_app.hpp"
-#include "voice/presence_system.hpp"
 
 namespace vh::consciousness {
 namespace {
-
-namespace presence_system = voice::presence_system;
 
 app_state::AppState presence_only_state() {
     app_state::AppState state;
@@ -39,12 +37,6 @@ std::vector<std::string> presence_events(test::RecordingApp& app) {
         EXPECT_EQ(event.payload.size(), 1U) << event.payload.dump();
         names.push_back(event.payload["state"].get<std::string>());
     }
-    return names;
-}
-
-std::vector<std::string> names_of(const std::vector<PresenceState>& states) {
-    std::vector<std::string> names;
-    for (const auto state : states) names.emplace_back(presence_state_name(state));
     return names;
 }
 
@@ -95,7 +87,7 @@ TEST(Presence, SetStoresAnnouncesAndPlaysEachState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        presence_system::recorder().clear();
+        test::PresenceSounds sounds;
         test::RecordingApp app;
         auto state = presence_only_state();
         if (c.poisoned) state.presence->poison_for_test();
@@ -110,12 +102,12 @@ TEST(Presence, SetStoresAnnouncesAndPlaysEachState) {
             EXPECT_EQ(stored(state), c.stored);
         }
         EXPECT_EQ(presence_events(app), c.events);
-        EXPECT_EQ(names_of(presence_system::recorder().all()), c.sounds);
+        EXPECT_EQ(sounds.played(*app.fakes.sound_out), c.sounds);
     }
 }
 
 TEST(Presence, ConcurrentCallersSendEventsInTheOrderOfTheSounds) {
-    presence_system::recorder().clear();
+    test::PresenceSounds sounds;
     test::RecordingApp app;
     auto state = presence_only_state();
     constexpr int kThreads = 8;
@@ -133,9 +125,9 @@ TEST(Presence, ConcurrentCallersSendEventsInTheOrderOfTheSounds) {
     for (auto& thread : threads) thread.join();
 
     const auto events = presence_events(app);
-    const auto sounds = names_of(presence_system::recorder().all());
+    const auto played = sounds.played(*app.fakes.sound_out);
     ASSERT_EQ(events.size(), static_cast<std::size_t>(kThreads * kCallsEach));
-    EXPECT_EQ(events, sounds);
+    EXPECT_EQ(events, played);
     EXPECT_EQ(events.back(), presence_state_name(stored(state)));
 }
 

@@ -11,8 +11,8 @@
 #include "control/task_manager.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
+#include "support/fake_speech.hpp"
 #include "support/recording_app.hpp"
-#include "voice/tts.hpp"
 
 namespace vh::control {
 namespace {
@@ -47,7 +47,7 @@ app_state::AppState stop_state() {
 TEST(EmergencyStop, HaltsEveryActiveTaskAndAcknowledges) {
     test::DiagCapture capture;
     test::RecordingApp app;
-    voice::tts::recorder().clear();
+    test::FakeSpeech speech;
     test::ManualSteadyClock clock;
     TaskManager tasks(clock.as_function());
     tasks.register_task("run", "running job", Priority::P2, 0);
@@ -72,9 +72,9 @@ TEST(EmergencyStop, HaltsEveryActiveTaskAndAcknowledges) {
     EXPECT_TRUE(nap_undone);
     EXPECT_EQ(state.planner->get_active_plan(), std::nullopt);
     EXPECT_EQ(**state.voice_state->lock(), voice::VoiceState::Idle);
-    EXPECT_EQ(voice::tts::recorder().stop.count(), 1U);
-    EXPECT_EQ(voice::tts::recorder().speak.all(),
-              (std::vector<std::string>{"Emergency stop acknowledged. All operations halted."}));
+    EXPECT_EQ(speech.purges(), 1);
+    EXPECT_EQ(speech.spoken(),
+              test::sentences_of({"Emergency stop acknowledged. All operations halted."}));
 
     const auto out = capture.out_lines();
     const auto has = [&out](const std::string& line) {
@@ -99,7 +99,7 @@ TEST(EmergencyStop, HaltsEveryActiveTaskAndAcknowledges) {
 TEST(EmergencyStop, WithoutTasksStillStopsSpeechClearsAndEmitsBothEvents) {
     test::DiagCapture capture;
     test::RecordingApp app;
-    voice::tts::recorder().clear();
+    test::FakeSpeech speech;
     TaskManager tasks;
     CommandArbitrator arbitrator;
 
@@ -115,8 +115,9 @@ TEST(EmergencyStop, WithoutTasksStillStopsSpeechClearsAndEmitsBothEvents) {
     EXPECT_EQ(emits[1].payload.dump(),
               R"({"sender":"Vorn","message":)"
               R"("Acknowledged. Emergency stop triggered. Halted all active tasks."})");
-    EXPECT_EQ(voice::tts::recorder().stop.count(), 1U);
-    EXPECT_EQ(voice::tts::recorder().speak.count(), 1U);
+    EXPECT_EQ(speech.purges(), 1);
+    EXPECT_EQ(speech.spoken(),
+              test::sentences_of({"Emergency stop acknowledged. All operations halted."}));
     const auto out = capture.out_lines();
     EXPECT_NE(std::find(out.begin(), out.end(),
                         "CommandArbitrator: Cleared all active and queued commands."),

@@ -12,7 +12,7 @@
 
 #include "consciousness/presence.hpp"
 #include "ipc/ipc_test_app.hpp"
-#include "voice/presence_system.hpp"
+#include "support/presence_sounds.hpp"
 
 namespace vh::desktop {
 namespace {
@@ -80,14 +80,15 @@ TEST(DesktopRunDesktopAction, ArgumentErrorsRejectFromTheTaskWithoutTouchingTheP
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
+        vh::test::PresenceSounds sounds;
         IpcTestApp app;
-        voice::presence_system::recorder().clear();
         const Answer answer = call_run_desktop_action(app, Json::parse(c.args));
         EXPECT_TRUE(answer.handled_first);
         ASSERT_FALSE(answer.outcome);
         EXPECT_EQ(answer.outcome.error(), c.error);
         EXPECT_TRUE(app.emits().empty());
-        EXPECT_EQ(voice::presence_system::recorder().count(), 0U);
+        EXPECT_TRUE(app.fakes.sound_out->plays().empty());
+        EXPECT_EQ(app.fakes.sound_out->stops(), 0);
         EXPECT_EQ(stored_presence(app), PresenceState::Monitoring);
     }
 }
@@ -96,8 +97,8 @@ TEST(DesktopRunDesktopAction, EveryVerbIsUnknownForNowAndThePresenceGoesBackToMo
     for (const char* args : {R"({"action":"Click","args":null})",
                              R"({"action":"click","args":{}})", R"({"action":"","args":[1]})"}) {
         SCOPED_TRACE(args);
+        vh::test::PresenceSounds sounds;
         IpcTestApp app;
-        voice::presence_system::recorder().clear();
         const Json parsed = Json::parse(args);
         const Answer answer = call_run_desktop_action(app, parsed);
         EXPECT_TRUE(answer.handled_first);
@@ -105,8 +106,8 @@ TEST(DesktopRunDesktopAction, EveryVerbIsUnknownForNowAndThePresenceGoesBackToMo
         EXPECT_EQ(answer.outcome.error(),
                   "Unknown action: " + parsed.at("action").get<std::string>());
         EXPECT_EQ(presence_events(app), (std::vector<std::string>{"Working", "Monitoring"}));
-        EXPECT_EQ(voice::presence_system::recorder().all(),
-                  (std::vector<PresenceState>{PresenceState::Working, PresenceState::Monitoring}));
+        EXPECT_EQ(sounds.played(*app.fakes.sound_out),
+                  (std::vector<std::string>{"Working", "Monitoring"}));
         EXPECT_EQ(stored_presence(app), PresenceState::Monitoring);
     }
     EXPECT_TRUE(automation_table().empty());

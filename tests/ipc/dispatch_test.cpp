@@ -15,7 +15,7 @@
 
 #include "ipc/ipc_test_app.hpp"
 #include "support/diag_capture.hpp"
-#include "voice/tts.hpp"
+#include "support/fake_speech.hpp"
 
 namespace vh::ipc {
 namespace {
@@ -39,8 +39,7 @@ std::string answer_text(const CallOutcome& outcome) {
 
 class IpcDispatch : public ::testing::Test {
 protected:
-    void SetUp() override { voice::tts::recorder().clear(); }
-
+    vh::test::FakeSpeech speech_;
     vh::test::DiagCapture diag_;
     IpcTestApp app_;
     CommandRegistry registry_ = make_command_registry();
@@ -52,7 +51,7 @@ TEST_F(IpcDispatch, TheBoundBodiesAnswerAndPrintAsGiven) {
         const char* args;
         std::string answer;
         std::vector<std::string> out;
-        std::size_t stops;
+        int stops;
     };
     const Case cases[] = {
         {"toggle_ocr", "{}",
@@ -81,13 +80,13 @@ TEST_F(IpcDispatch, TheBoundBodiesAnswerAndPrintAsGiven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.args);
         diag_.clear();
-        voice::tts::recorder().clear();
+        const int purges_before = speech_.purges();
         const auto outcome = app_.call(registry_, c.name, Json::parse(c.args));
         EXPECT_TRUE(outcome.handled);
         EXPECT_EQ(answer_text(outcome), c.answer);
         EXPECT_EQ(diag_.out_lines(), c.out);
         EXPECT_TRUE(diag_.err_lines().empty());
-        EXPECT_EQ(voice::tts::recorder().stop.count(), c.stops);
+        EXPECT_EQ(speech_.purges() - purges_before, c.stops);
     }
 }
 
@@ -98,7 +97,7 @@ TEST_F(IpcDispatch, UnknownAndUnboundNamesAreNotHandled) {
         EXPECT_FALSE(app_.call(registry_, name, Json::object()).handled);
     }
     EXPECT_TRUE(diag_.out_lines().empty());
-    EXPECT_EQ(voice::tts::recorder().stop.count(), 0U);
+    EXPECT_EQ(speech_.purges(), 0);
 }
 
 TEST_F(IpcDispatch, ResultsKeepRecordOrderAndMapOrder) {

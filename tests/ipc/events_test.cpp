@@ -20,7 +20,7 @@ TEST(IpcEvents, NamesAreDistinctAndLowerCaseWithHyphens) {
     const std::string names[] = {kDevLog,         kPresenceStateChange, kDependencySetupStatus,
                                  kDialogueEvent,  kSettingsChange,      kVoiceStateChange,
                                  kActionStart,    kActionRetry,         kActionExecution,
-                                 kActionComplete};
+                                 kActionComplete, kDevPerf};
     EXPECT_EQ(std::set<std::string>(std::begin(names), std::end(names)).size(),
               std::size(names));
     for (const auto& name : names) {

@@ -10,6 +10,7 @@
 #include "intelligence/performance_tracker.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/diag_capture.hpp"
+#include "support/fake_speech.hpp"
 #include "support/recording_app.hpp"
 #include "vision/fake_screen_text_provider.hpp"
 #include "voice/tts.hpp"
@@ -78,13 +79,15 @@ TEST(CommandServices, OutcomesAndLatenciesReachTheStore) {
     services->self_improvement->log_command_outcome("open firefox", false);
 }
 
-TEST(CommandServices, SpeechOutputAnswersIsSpeakingAsScripted) {
-    bool speaking = true;
-    voice::tts::script_is_speaking([&speaking] { return speaking; });
-    EXPECT_TRUE(voice::tts::is_speaking());
-    speaking = false;
+TEST(CommandServices, SpeechOutputIsSpeakingWhileASentenceIsInWork) {
+    test::FakeSpeech speech;
     EXPECT_FALSE(voice::tts::is_speaking());
-    voice::tts::script_is_speaking({});
+    speech.hold();
+    ASSERT_TRUE(voice::tts::speak("Still talking."));
+    ASSERT_TRUE(speech.wait_for_sentences(1));
+    EXPECT_TRUE(voice::tts::is_speaking());
+    speech.release();
+    EXPECT_TRUE(test::FakeSpeech::wait_until_silent());
     EXPECT_FALSE(voice::tts::is_speaking());
 }
 

@@ -22,8 +22,8 @@
 #include "shell/headless/recording_backend.hpp"
 #include "support/fake_command_services.hpp"
 #include "support/fake_language_model.hpp"
+#include "support/fake_speech.hpp"
 #include "vision/fake_screen_text_provider.hpp"
-#include "voice/tts.hpp"
 
 namespace vh::test {
 
@@ -72,20 +72,19 @@ protected:
 
 // The same state shared behind an application of its own, so that the work the pipeline leaves
 // to other threads (reply speech, memory capture) finds it through the handle; presence starts
-// Monitoring and the voice Idle. Reply threads have ended and speech scripting is undone when a
-// test ends.
+// Monitoring and the voice Idle; speech goes to a recording sentence player. Reply threads have
+// ended when a test ends.
 class ManagedPipelineTest : public PipelineTest {
 protected:
     ManagedPipelineTest() {
-        voice::tts::recorder().clear();
         shared->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
             consciousness::PresenceState::Monitoring);
         shared->voice_state =
             std::make_shared<Guarded<voice::VoiceState>>(voice::VoiceState::Idle);
     }
     ~ManagedPipelineTest() override {
+        speech.release();
         pipeline::wait_for_reply_threads();
-        voice::tts::script_is_speaking({});
         pipeline::set_reply_speech_settings({});
     }
 
@@ -97,6 +96,7 @@ protected:
         return found;
     }
 
+    test::FakeSpeech speech;
     std::shared_ptr<app_state::AppState> shared = std::make_shared<app_state::AppState>(state);
     std::unique_ptr<shell::App> managed = [this] {
         auto built = shell::Builder(app.fakes.platform(), shell::headless::recording_backend())

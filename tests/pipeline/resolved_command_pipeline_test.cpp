@@ -68,9 +68,8 @@ TEST_F(ResolvedPipelineTest, ControlPhrasesAreSpokenWithoutTheSpeakingLockAndNot
     const auto outcome = send("  PAUSE ");
     EXPECT_EQ(outcome.result.reply, "There are no running tasks to pause.");
     EXPECT_FALSE(outcome.reply_thread_started);
-    ASSERT_TRUE(test::wait_for_calls(voice::tts::recorder().speak, 1));
-    EXPECT_EQ(voice::tts::recorder().speak.all(),
-              (std::vector<std::string>{"There are no running tasks to pause."}));
+    ASSERT_TRUE(speech.wait_for_sentences(1));
+    EXPECT_EQ(speech.spoken(), test::sentences_of({"There are no running tasks to pause."}));
     EXPECT_EQ(recorded_turns(), 0);
     EXPECT_EQ(resolver->commands.count(), 0U);
 }
@@ -91,7 +90,7 @@ TEST_F(ResolvedPipelineTest, OnlyExplicitTeachingFormsLearnAnAlias) {
     (void)send("brb");
     EXPECT_EQ(resolver->commands.last()->text, "be right back");
     wait_for_reply_threads();
-    EXPECT_EQ(voice::tts::recorder().speak.all(), std::vector<std::string>(4, kStyled));
+    EXPECT_EQ(speech.spoken(), test::sentences_of(std::vector<std::string>(4, kStyled)));
 }
 
 TEST_F(ResolvedPipelineTest, AliasTeachingFilter) {
@@ -125,8 +124,7 @@ TEST_F(ResolvedPipelineTest, VoicePreferenceCommandsAnnounceAndSpeakButAreNotRec
               R"({"voice_personality":"assistant","voice_preferred_voice":)"
               R"("en_US-lessac-medium.onnx","voice_speaking_speed":1.15,"voice_volume":1.0})");
     wait_for_reply_threads();
-    EXPECT_EQ(voice::tts::recorder().speak.all(),
-              (std::vector<std::string>{"Setting speed to 1.1 multiplier."}));
+    EXPECT_EQ(speech.spoken(), test::sentences_of({"Setting speed to 1.1 multiplier."}));
     EXPECT_EQ(recorded_turns(), 0);
     EXPECT_EQ(resolver->commands.count(), 0U);
 }
@@ -166,7 +164,7 @@ TEST_F(ResolvedPipelineTest, AReplyIsStyledRecordedAnnouncedAndSpoken) {
     const auto dialogue = emitted("dialogue-event");
     ASSERT_EQ(dialogue.size(), 1U);
     EXPECT_EQ(dialogue[0].payload["message"], styled);
-    EXPECT_EQ(voice::tts::recorder().speak.all(), (std::vector<std::string>{styled}));
+    EXPECT_EQ(speech.spoken(), test::sentences_of({styled}));
 }
 
 TEST_F(ResolvedPipelineTest, TheProgramsPersonaEnginesStyleTheReplyForEmotionAndPersonality) {
@@ -193,6 +191,7 @@ TEST_F(ResolvedPipelineTest, TheProgramsPersonaEnginesStyleTheReplyForEmotionAnd
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        const std::size_t spoken_before = speech.sentences().size();
         if (c.personality != nullptr) {
             ASSERT_TRUE((*db->lock())->set_setting("voice_personality", c.personality));
         }
@@ -200,7 +199,8 @@ TEST_F(ResolvedPipelineTest, TheProgramsPersonaEnginesStyleTheReplyForEmotionAnd
         EXPECT_EQ(raw.scalar("SELECT value FROM settings WHERE key = 'voice_active_emotion'"),
                   c.emotion);
         wait_for_reply_threads();
-        EXPECT_EQ(voice::tts::recorder().speak.last(), c.reply);
+        (void)speech.spoken();
+        EXPECT_EQ(speech.sentences_after(spoken_before), test::sentences_of({c.reply}));
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(ResolvedPipelineTest, APoisonedSpeakingLockSpeaksNothingButEndsInMonitori
     EXPECT_TRUE(send("open notepad").reply_thread_started);
     wait_for_reply_threads();
     app_state::tts_mutex().clear_poison_for_test();
-    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
+    EXPECT_TRUE(speech.spoken().empty());
     EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
 }
 
@@ -265,25 +265,24 @@ TEST_F(ResolvedPipelineTest, ResumingSpeechIsRecordedUnstyledAndUnspokenAndEmpty
     EXPECT_FALSE(empty.reply_thread_started);
     EXPECT_EQ(recorded_turns(), 1);
     wait_for_reply_threads();
-    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
+    EXPECT_TRUE(speech.spoken().empty());
 }
 
 TEST_F(ResolvedPipelineTest, TheReplyThreadHoldsTheSpeakingLockAndMovesPresenceAndVoice) {
-    std::atomic<bool> speaking{true};
-    voice::tts::script_is_speaking([&speaking] { return speaking.load(); });
+    speech.hold();
     set_reply_speech_settings({std::chrono::minutes(5), 1ms, {}});
     **shared->voice_state->lock() = voice::VoiceState::Speaking;
 
     EXPECT_TRUE(send("open notepad").reply_thread_started);
-    ASSERT_TRUE(test::wait_for_calls(voice::tts::recorder().speak, 1));
+    ASSERT_TRUE(speech.wait_for_sentences(1));
     EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Speaking);
     // A second reply waits for the first to finish speaking.
     EXPECT_TRUE(send("open notepad").reply_thread_started);
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(voice::tts::recorder().speak.count(), 1U);
-    speaking = false;
+    EXPECT_EQ(speech.sentences(), test::sentences_of({kStyled}));
+    speech.release();
     wait_for_reply_threads();
-    EXPECT_EQ(voice::tts::recorder().speak.count(), 2U);
+    EXPECT_EQ(speech.sentences(), test::sentences_of({kStyled, kStyled}));
     EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
     EXPECT_EQ(**shared->voice_state->lock(), voice::VoiceState::Idle);
     const auto voice_events = emitted("voice-state-change");
@@ -298,13 +297,13 @@ TEST_F(ResolvedPipelineTest, TheReplyThreadHoldsTheSpeakingLockAndMovesPresenceA
 }
 
 TEST_F(ResolvedPipelineTest, ASpeakerStuckSpeakingEndsAtTheCapAndAFailedThreadStaysUnspoken) {
-    voice::tts::script_is_speaking([] { return true; });
+    speech.hold();  // never released: the speaker stays busy
     set_reply_speech_settings({30ms, 1ms, {}});
     EXPECT_TRUE(send("open notepad").reply_thread_started);
     wait_for_reply_threads();  // returns only because the cap ended the wait
     EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
+    EXPECT_TRUE(voice::tts::is_speaking());
 
-    voice::tts::recorder().clear();
     set_reply_speech_settings({30ms, 1ms, [](std::function<void()>) {
                                    throw std::system_error(std::make_error_code(
                                        std::errc::resource_unavailable_try_again));
@@ -313,7 +312,8 @@ TEST_F(ResolvedPipelineTest, ASpeakerStuckSpeakingEndsAtTheCapAndAFailedThreadSt
     EXPECT_EQ(outcome.result.reply, kStyled);
     EXPECT_FALSE(outcome.reply_thread_started);
     wait_for_reply_threads();
-    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
+    speech.release();
+    EXPECT_EQ(speech.spoken(), test::sentences_of({kStyled}));  // the first reply only
 }
 
 TEST_F(ResolvedPipelineTest, AChainedCommandRunsEachPart) {

@@ -11,8 +11,8 @@
 #include "pipeline/reply_threads.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
+#include "support/fake_speech.hpp"
 #include "support/recording_app.hpp"
-#include "voice/tts.hpp"
 
 namespace vh::pipeline {
 namespace {
@@ -23,13 +23,13 @@ using namespace std::chrono_literals;
 struct ControlFixture {
     test::DiagCapture capture;
     test::RecordingApp app;
+    test::FakeSpeech speech;
     test::FakeCommandServices fakes;
     app_state::AppState state;
     bool t1_undone = false;
 
     explicit ControlFixture(bool with_t1) {
         state.services = fakes.bundle();
-        voice::tts::recorder().clear();
         if (!with_t1) return;
         fakes.tasks->register_task("t1", "Clean Downloads Folder", control::Priority::P2, 0);
         fakes.tasks->register_rollback_action("t1", "undo t1", [this] {
@@ -45,10 +45,10 @@ struct ControlFixture {
     std::string t1_status() const { return fakes.tasks->get_task_snapshots().at(0).status; }
 };
 
-// The one text spoken for a reply; fails when none comes.
-std::vector<std::string> spoken_once() {
+// The sentences spoken once the reply threads have ended and speech has fallen silent.
+std::vector<std::string> spoken_once(const test::FakeSpeech& speech) {
     wait_for_reply_threads();
-    return voice::tts::recorder().speak.all();
+    return speech.spoken();
 }
 
 TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
@@ -83,7 +83,7 @@ TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
             const char* expected = with_t1 ? c.with_t1 : c.no_task;
             EXPECT_EQ(f.check(c.phrase), expected);
             EXPECT_TRUE(is_task_control_phrase(c.phrase));
-            EXPECT_EQ(spoken_once(), (std::vector<std::string>{expected}));
+            EXPECT_EQ(spoken_once(f.speech), test::sentences_of({expected}));
             if (with_t1) {
                 EXPECT_EQ(f.t1_status(), c.t1_after);
                 EXPECT_EQ(f.t1_undone, c.undone);
@@ -108,7 +108,8 @@ TEST(TaskControl, MatchesTheWholeLowerCasedTrimmedTextOnly) {
         ControlFixture f(false);
         EXPECT_EQ(f.check(c.text).has_value(), c.matches);
         EXPECT_EQ(is_task_control_phrase(control_form(c.text)), c.matches);
-        if (c.matches) (void)spoken_once();  // lets the reply thread end inside this case
+        // Lets the reply thread end inside this case.
+        if (c.matches) (void)spoken_once(f.speech);
     }
 }
 
@@ -119,17 +120,18 @@ TEST(TaskControl, SilentModeStopsSpeechAndSpeaksNothing) {
             ControlFixture f(with_t1);
             EXPECT_EQ(f.check(phrase), "Entering silent mode.");
             EXPECT_TRUE(is_task_control_phrase(phrase));
-            EXPECT_EQ(voice::tts::recorder().stop.count(), 1U);
+            EXPECT_EQ(f.speech.purges(), 1);
             if (with_t1) {
                 EXPECT_EQ(f.t1_status(), "Running");
             }
             // A spoken phrase afterwards is the only text that reaches speech output.
             EXPECT_EQ(f.check("pause"), with_t1 ? "Paused active task."
                                                : "There are no running tasks to pause.");
-            const auto spoken = spoken_once();
+            const auto spoken = spoken_once(f.speech);
             std::this_thread::sleep_for(20ms);
-            EXPECT_EQ(voice::tts::recorder().speak.all(), spoken);
-            EXPECT_EQ(spoken.size(), 1U);
+            EXPECT_EQ(f.speech.sentences(), spoken);
+            EXPECT_EQ(spoken, test::sentences_of({with_t1 ? "Paused active task."
+                                                          : "There are no running tasks to pause."}));
         }
     }
 }
@@ -141,24 +143,24 @@ TEST(TaskControl, ResumeActsOnThePausedTaskAndPauseIgnoresTheSpeakingLock) {
         auto speaking = app_state::tts_mutex().lock();
         ASSERT_TRUE(speaking);
         EXPECT_EQ(f.check("pause"), "Paused active task.");
-        EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Paused active task."}));
+        EXPECT_EQ(spoken_once(f.speech), test::sentences_of({"Paused active task."}));
     }
-    voice::tts::recorder().clear();
+    f.speech.clear();
     EXPECT_EQ(f.check("pause"), "Paused active task.");  // already paused: same reply
     EXPECT_EQ(f.t1_status(), "Paused");
-    (void)spoken_once();
-    voice::tts::recorder().clear();
+    (void)spoken_once(f.speech);
+    f.speech.clear();
     EXPECT_EQ(f.check("resume"), "Resumed active task.");
     EXPECT_EQ(f.t1_status(), "Running");
-    EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Resumed active task."}));
-    voice::tts::recorder().clear();
+    EXPECT_EQ(spoken_once(f.speech), test::sentences_of({"Resumed active task."}));
+    f.speech.clear();
     // "continue" is the same phrase.
     EXPECT_EQ(f.check("pause"), "Paused active task.");
-    (void)spoken_once();
-    voice::tts::recorder().clear();
+    (void)spoken_once(f.speech);
+    f.speech.clear();
     EXPECT_EQ(f.check("continue"), "Resumed active task.");
     EXPECT_EQ(f.t1_status(), "Running");
-    EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Resumed active task."}));
+    EXPECT_EQ(spoken_once(f.speech), test::sentences_of({"Resumed active task."}));
 }
 
 TEST(TaskControl, HowLongLeftReadsTheFirstRunningTaskOnly) {
@@ -168,14 +170,14 @@ TEST(TaskControl, HowLongLeftReadsTheFirstRunningTaskOnly) {
     f.fakes.tasks->update_progress("t2", 2, 4);  // t2 has an estimate, t1 has none
     EXPECT_EQ(f.check("how long left?"),
               "I cannot estimate the remaining time for the current task.");
-    (void)spoken_once();
+    (void)spoken_once(f.speech);
 
     ControlFixture g(false);
     g.fakes.tasks->register_task("t1", "job", control::Priority::P2, 2);
     g.fakes.clock.advance(42s);
     g.fakes.tasks->update_progress("t1", 1, 2);
     EXPECT_EQ(g.check("how long left?"), "Approximately 42 seconds remaining.");
-    EXPECT_EQ(spoken_once(), (std::vector<std::string>{"Approximately 42 seconds remaining."}));
+    EXPECT_EQ(spoken_once(g.speech), test::sentences_of({"Approximately 42 seconds remaining."}));
 }
 
 // A registry whose snapshots leave out every task: the active task has vanished from them.
@@ -189,8 +191,8 @@ TEST(TaskControl, StartOverHandsTheDescriptionToTheAgentsAsANewGoal) {
         ControlFixture f(false);
         EXPECT_EQ(f.check("start over"), "There are no active tasks to restart.");
         EXPECT_TRUE(is_task_control_phrase("start over"));
-        EXPECT_EQ(spoken_once(),
-                  (std::vector<std::string>{"There are no active tasks to restart."}));
+        EXPECT_EQ(spoken_once(f.speech),
+                  test::sentences_of({"There are no active tasks to restart."}));
     }
     {
         ControlFixture f(true);
@@ -200,7 +202,7 @@ TEST(TaskControl, StartOverHandsTheDescriptionToTheAgentsAsANewGoal) {
         ASSERT_TRUE(test::wait_for_calls(f.fakes.agents->goals, 1));
         EXPECT_EQ(f.fakes.agents->goals.all(),
                   (std::vector<std::string>{"Clean Downloads Folder"}));
-        (void)spoken_once();
+        (void)spoken_once(f.speech);
     }
     {
         ControlFixture f(false);
@@ -209,8 +211,8 @@ TEST(TaskControl, StartOverHandsTheDescriptionToTheAgentsAsANewGoal) {
         f.state.services->task_manager = vanishing;
         EXPECT_EQ(f.check("start over"), "Halted task, but could not restart.");
         EXPECT_TRUE(vanishing->is_cancelled("t1"));
-        EXPECT_EQ(spoken_once(),
-                  (std::vector<std::string>{"Halted task, but could not restart."}));
+        EXPECT_EQ(spoken_once(f.speech),
+                  test::sentences_of({"Halted task, but could not restart."}));
         EXPECT_EQ(f.fakes.agents->goals.count(), 0U);
     }
 }

@@ -112,7 +112,7 @@ protected:
 
 TEST_F(TypedEntryTest, EachStepSeesTheEffectsOfTheStepsBeforeIt) {
     struct AtCapture {
-        std::size_t stops = 0;
+        int purges = 0;
         std::vector<std::pair<std::string, std::string>> context;
         test::Rows stored;
         std::vector<std::string> out;
@@ -121,7 +121,7 @@ TEST_F(TypedEntryTest, EachStepSeesTheEffectsOfTheStepsBeforeIt) {
     const std::size_t earlier_lines = capture.out_lines().size();
     shared->services->snapshots =
         std::make_shared<ObservingSnapshotProvider>(report_in_editor(), [&] {
-            at_capture = AtCapture{voice::tts::recorder().stop.count(), context_turns(),
+            at_capture = AtCapture{speech.purges(), context_turns(),
                                    stored_turns(), out_lines_after(earlier_lines)};
         });
     struct AtResolution {
@@ -140,7 +140,7 @@ TEST_F(TypedEntryTest, EachStepSeesTheEffectsOfTheStepsBeforeIt) {
     // Speech was stopped, and the turn recorded in the context and the store, before the
     // desktop was read; the received text was printed first.
     ASSERT_TRUE(at_capture);
-    EXPECT_EQ(at_capture->stops, 1U);
+    EXPECT_EQ(at_capture->purges, 1);
     using Turns = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(at_capture->context, (Turns{{"User", "open this file"}}));
     EXPECT_EQ(at_capture->stored, (test::Rows{{"User", "open this file"}}));
@@ -202,8 +202,7 @@ TEST_F(TypedEntryTest, ACorrectionRunsTheCorrectedCommandAndOnlyThePageSeesItsNo
                                    {"User", "no, I meant firefox"},
                                    {"Vorn", "Successfully launched firefox"}}));
     wait_for_reply_threads();
-    EXPECT_EQ(voice::tts::recorder().speak.all(),
-              (std::vector<std::string>{"Successfully launched firefox"}));
+    EXPECT_EQ(speech.spoken(), test::sentences_of({"Successfully launched firefox"}));
 
     // Memory capture gets the typed text and the reply the page got.
     ASSERT_TRUE(test::wait_until([&] { return !models->model().prompts().empty(); }));
@@ -278,16 +277,15 @@ TEST_F(TypedEntryTest, RepliesThatAreNotSpokenReturnToMonitoringAtOnce) {
 }
 
 TEST_F(TypedEntryTest, ASpokenReplyReturnsToMonitoringOnceAfterSpeaking) {
-    std::atomic<bool> speaking{true};
-    voice::tts::script_is_speaking([&speaking] { return speaking.load(); });
+    speech.hold();
     set_reply_speech_settings({std::chrono::minutes(5), 1ms, {}});
 
     EXPECT_EQ(send("open notepad"), "Successfully launched notepad");
-    ASSERT_TRUE(test::wait_for_calls(voice::tts::recorder().speak, 1));
+    ASSERT_TRUE(speech.wait_for_sentences(1));
     EXPECT_EQ(presence(), PresenceState::Speaking);
     EXPECT_EQ(presence_changes(), (std::vector<std::string>{"Thinking", "Speaking"}));
 
-    speaking = false;
+    speech.release();
     wait_for_reply_threads();
     EXPECT_EQ(presence(), PresenceState::Monitoring);
     EXPECT_EQ(presence_changes(), (std::vector<std::string>{"Thinking", "Speaking", "Monitoring"}));
@@ -301,7 +299,7 @@ TEST_F(TypedEntryTest, AReplyWithoutASpeakingThreadReturnsToMonitoringAtOnce) {
     EXPECT_EQ(send("open notepad"), "Successfully launched notepad");
     EXPECT_EQ(presence(), PresenceState::Monitoring);
     EXPECT_EQ(presence_changes(), (std::vector<std::string>{"Thinking", "Monitoring"}));
-    EXPECT_EQ(voice::tts::recorder().speak.count(), 0U);
+    EXPECT_TRUE(speech.spoken().empty());
 }
 
 TEST_F(TypedEntryTest, APoisonedConversationStillRunsTheCommandUncorrectedAndUnresolved) {

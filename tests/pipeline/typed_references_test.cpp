@@ -27,8 +27,8 @@
 #include "shell/headless/recording_backend.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
+#include "support/fake_speech.hpp"
 #include "support/temp_dir.hpp"
-#include "voice/tts.hpp"
 
 namespace vh::pipeline {
 namespace {
@@ -96,7 +96,6 @@ EnvironmentContext chrome_with_a_page() {
 class TypedReferencesTest : public ::testing::Test {
 protected:
     TypedReferencesTest() {
-        voice::tts::recorder().clear();
         fakes.env->set("LOCALAPPDATA", local.path().string());
         fakes.env->set("HOME", home.path().string());
         app_state::AppStateOptions options;
@@ -141,6 +140,7 @@ protected:
     }
 
     test::DiagCapture capture;
+    test::FakeSpeech speech;
     test::TempDir local{"vh-local-"};
     test::TempDir home{"vh-home-"};
     platform::fake::FakePlatform fakes = platform::fake::make_fake_platform();

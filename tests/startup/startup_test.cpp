@@ -25,8 +25,8 @@
 #include "shell/headless/headless_backend.hpp"
 #include "shell/headless_session.hpp"
 #include "support/diag_capture.hpp"
+#include "support/fake_speech.hpp"
 #include "support/temp_dir.hpp"
-#include "voice/tts.hpp"
 
 namespace vh::startup {
 namespace {
@@ -233,7 +233,7 @@ TEST(Startup, AFailingContextEndsWithTheStartupFailureCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartupRun start;
-        voice::tts::recorder().clear();
+        test::FakeSpeech speech;
         std::string thread_name;
         std::size_t stack_bytes = 0;
         std::thread::id thread;
@@ -260,7 +260,7 @@ TEST(Startup, AFailingContextEndsWithTheStartupFailureCode) {
                       c.error}));
         EXPECT_TRUE(start.timeline.entries().empty());
         EXPECT_EQ(count_of(diag.out_lines(), kExitingLine), 0U);
-        EXPECT_EQ(voice::tts::recorder().stop.count(), 0U);
+        EXPECT_EQ(speech.purges(), 0);
         // The context is made on its own large-stack thread.
         EXPECT_EQ(thread_name, "vh-context");
         EXPECT_NE(thread, std::this_thread::get_id());
@@ -288,7 +288,7 @@ TEST(Startup, EveryWayOfEndingClosesTheApplicationOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::DiagCapture diag;
-        voice::tts::recorder().clear();
+        test::FakeSpeech speech;
         StartupRun start;
         start.start();
         start.input->feed.push(R"({"id":1,"cmd":"js_console_log","args":{"message":"hi"}})");
@@ -304,7 +304,7 @@ TEST(Startup, EveryWayOfEndingClosesTheApplicationOnce) {
         EXPECT_EQ(count_of(out, "[JS LOG] hi"), 1U);
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out.back(), kExitingLine);
-        EXPECT_EQ(voice::tts::recorder().stop.count(), 1U);
+        EXPECT_EQ(speech.purges(), 1);
     }
 }
 

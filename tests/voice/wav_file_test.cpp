@@ -75,5 +75,30 @@ TEST(WavFile, ALongRecordingIsReadWhole) {
     EXPECT_EQ(wav->samples, samples);
 }
 
+TEST(WavFile, DurationCountsTheFramesTheBytesHold) {
+    const auto bytes_of = [](const std::string& file) {
+        return std::vector<std::uint8_t>(file.begin(), file.end());
+    };
+    const std::vector<std::int16_t> one_second(22050, 100);
+    test::WavLayout streaming;
+    streaming.sample_rate = 22050;
+    streaming.declared_data_size = 0xFFFFFFFFU;
+    const struct {
+        const char* name;
+        std::string file;
+        std::uint64_t ms;
+    } cases[] = {
+        {"mono", test::wav_pcm16(std::vector<std::int16_t>(44100, 7), 1, 22050), 2000},
+        {"stereo", test::wav_pcm16(std::vector<std::int16_t>(88200, 7), 2, 22050), 2000},
+        {"streaming header", test::wav_bytes(streaming, test::pcm16_data(one_second)), 1000},
+        {"garbage", "not a wave file at all, only words", 0},
+        {"empty", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(get_wav_duration_ms_bytes(bytes_of(c.file)), c.ms);
+    }
+}
+
 }  // namespace
 }  // namespace vh::voice
