@@ -386,12 +386,16 @@ public:
     }
     bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
                     std::stop_token stop) override {
+        if (!pause_began_flag.exchange(true)) pause_began.set_value();
         const bool done = inner_.wait_until(deadline, ready, stop);
         if (!done && inner_.steady_now() < deadline) cut_short = true;
         return done;
     }
 
     std::atomic<bool> cut_short{false};
+    // Set when the first pause begins, so a stop can be sent while it runs.
+    std::promise<void> pause_began;
+    std::atomic<bool> pause_began_flag{false};
 
 private:
     platform::SystemClock inner_;
@@ -408,8 +412,10 @@ TEST_F(DispatchTest, AStopDuringARetryPauseEndsAfterOneCall) {
             return HandlerResult::ready(ActionResponse::failed("boom"));
         });
     real_bus.register_handler(ActionType::DesktopControl, handler);
+    // The stop is sent once the retry pause has begun: a stop sent earlier is seen by the
+    // check before the pause, which is a different path.
     std::thread stopper([&] {
-        first_call.get_future().wait();
+        clock->pause_began.get_future().wait();
         stop.request_stop();
     });
     ActionRequest request = chrome_request();
