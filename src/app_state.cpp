@@ -87,11 +87,11 @@ struct HandlerServices {
 };
 
 HandlerServices make_handler_services(const AppStateOptions& options, const Lookup& lookup) {
-    return HandlerServices{
-        action_bus::make_category_services(options.platform),
-        action_bus::make_autonomy_services(options.platform),
-        intelligence::make_groq_factory(lookup.env, options.platform.http_client),
-        intelligence::developer_engine::default_project_folder(*lookup.env)};
+    std::shared_ptr<const intelligence::LanguageModelFactory> models =
+        intelligence::make_groq_factory(lookup.env, options.platform.http_client);
+    return HandlerServices{action_bus::make_category_services(options.platform),
+                           action_bus::make_autonomy_services(options.platform, models), models,
+                           intelligence::developer_engine::default_project_folder(*lookup.env)};
 }
 
 // A new handler of that type over the shared handles it works with.
@@ -152,6 +152,10 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
         voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
 
     const HandlerServices services = make_handler_services(options, lookup);
+    // Plans run their commands on the platform's shell and are timed by its clock.
+    state->planner->services.command_shell = options.platform.command_shell;
+    state->planner->services.clock = options.platform.clock;
+    state->planner->language_models = services.models;
     for (const ActionType type : action_bus::kActionTypes) {
         if (in_set(options.handlers, type)) {
             state->action_bus->register_handler(type, make_handler(type, *state, services));

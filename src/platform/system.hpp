@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "platform/env.hpp"
@@ -17,7 +18,16 @@ Result<std::filesystem::path> current_exe_path();
 // value counts as unset.
 std::optional<std::filesystem::path> data_folder(const Env& env);
 
+// The variable's value when it is set, not empty and an absolute path; none otherwise.
+std::optional<std::filesystem::path> absolute_dir_variable(const Env& env, std::string_view name);
+
 // $HOME when it is set and absolute; none otherwise.
 std::optional<std::filesystem::path> home_folder(const Env& env);
+
+// The home folder of the jobs that work in the user's folders: $USERPROFILE, else $HOME (each
+// only when not empty and absolute), else the fallback (the configured one is
+// absolute_dir_variable(env, "VH_HOME_FALLBACK")).
+std::optional<std::filesystem::path> home_folder(const Env& env,
+                                                 std::optional<std::filesystem::path> fallback);
 
 }  // namespace vh::platform
