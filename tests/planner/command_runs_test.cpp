@@ -40,10 +40,10 @@ TEST(StepCommands, ExecutorAndVerifierReadEveryOutcome) {
          {"VerificationEngine: Verifying step via cmd: 'c'", finished_line + "success=false, code=1"},
          {}},
         {platform::CommandStartFailed{"No such file or directory (os error 2)"},
-         err(std::string(R"(Failed to start command process: "No such file or directory (os error 2)")")),
+         err(std::string(R"x(Failed to start command process: "No such file or directory (os error 2)")x")),
          false,
          {"VerificationEngine: Verifying step via cmd: 'c'"},
-         {R"(VerificationEngine: Error running verification command: "No such file or directory (os error 2)")"}},
+         {R"x(VerificationEngine: Error running verification command: "No such file or directory (os error 2)")x"}},
         {platform::CommandTimedOut{300}, err(std::string("Command timed out after 300 seconds")),
          false,
          {"VerificationEngine: Verifying step via cmd: 'c'"},
@@ -90,19 +90,19 @@ TEST(CommandWords, SplitsLikeASimpleCommand) {
     };
     const std::string shell_syntax = "cannot run shell syntax without PowerShell (found ";
     const Case cases[] = {
-        {R"(python -c "import venv")", std::vector<std::string>{"python", "-c", "import venv"}},
-        {"echo 'it''s'", std::vector<std::string>{"echo", "it's"}},
-        {R"(say "a ""b""" c'd e'f)", std::vector<std::string>{"say", R"(a "b")", "cd ef"}},
-        {R"(C:\t\x.exe -v)", std::vector<std::string>{R"(C:\t\x.exe)", "-v"}},
-        {"a  ''\t b", std::vector<std::string>{"a", "", "b"}},
-        {"", std::vector<std::string>{}},
-        {"  ", std::vector<std::string>{}},
+        {R"(python -c "import venv")", std::vector<std::string>{"python", "-c", "import venv"}, ""},
+        {"echo 'it''s'", std::vector<std::string>{"echo", "it's"}, ""},
+        {R"(say "a ""b""" c'd e'f)", std::vector<std::string>{"say", R"(a "b")", "cd ef"}, ""},
+        {R"(C:\t\x.exe -v)", std::vector<std::string>{R"(C:\t\x.exe)", "-v"}, ""},
+        {"a  ''\t b", std::vector<std::string>{"a", "", "b"}, ""},
+        {"", std::vector<std::string>{}, ""},
+        {"  ", std::vector<std::string>{}, ""},
         {"a | b", std::nullopt, shell_syntax + "|)"},
         {"a; b", std::nullopt, shell_syntax + ";)"},
         {"echo $HOME", std::nullopt, shell_syntax + "$)"},
         {"a && b", std::nullopt, shell_syntax + "&)"},
         {R"(echo "$x")", std::nullopt, shell_syntax + "$)"},
-        {"echo '$x'", std::vector<std::string>{"echo", "$x"}},
+        {"echo '$x'", std::vector<std::string>{"echo", "$x"}, ""},
         {"a\nb", std::nullopt, shell_syntax + "a line break)"},
         {R"(echo "a)", std::nullopt, "unterminated quote"},
     };
@@ -128,7 +128,7 @@ struct ShellFixture {
 TEST(DirectCommandShell, RunsTheFirstWordWithTheRestAsArguments) {
     ShellFixture f;
     const auto python = test::make_fake_program(f.dir.path(), "python", {"out", "err", 3});
-    test::ScopedEnv path("PATH", python.bin_dir().string());
+    test::ScopedEnv path("PATH", python.bin_dir().string() + ":/usr/bin:/bin");
     platform::DirectCommandShell shell(f.runner);
 
     const auto outcome = shell.run(R"(python -c "import venv")", platform::Seconds(10));
@@ -157,7 +157,7 @@ TEST(DirectCommandShell, RunsTheFirstWordWithTheRestAsArguments) {
 TEST(DirectCommandShell, EndsACommandAtItsTimeLimit) {
     ShellFixture f;
     const auto sleeper = test::make_fake_program(f.dir.path(), "sleeper", {"", "", 0, 30.0});
-    test::ScopedEnv path("PATH", sleeper.bin_dir().string());
+    test::ScopedEnv path("PATH", sleeper.bin_dir().string() + ":/usr/bin:/bin");
     platform::DirectCommandShell shell(f.runner);
     const auto outcome = shell.run("sleeper", platform::Seconds(0.2));
     ASSERT_TRUE(std::holds_alternative<platform::CommandTimedOut>(outcome));
@@ -168,7 +168,7 @@ TEST(PowerShellCommandShell, HandsTheTextToPowerShellUnchanged) {
     ShellFixture f;
     const auto powershell =
         test::make_fake_program(f.dir.path(), "powershell", {"git version 2\n", "warn", 5});
-    test::ScopedEnv path("PATH", powershell.bin_dir().string());
+    test::ScopedEnv path("PATH", powershell.bin_dir().string() + ":/usr/bin:/bin");
     platform::PowerShellCommandShell shell(f.runner);
     const auto outcome = shell.run("git --version", platform::Seconds(10));
     const auto* done = std::get_if<platform::CommandFinished>(&outcome);

@@ -170,7 +170,9 @@ TEST(PlanStepLoop, APauseDuringAStepWaitsAtTheNextStep) {
     l.fakes.command_shell->add_rule("one", finished(0));
     l.fakes.command_shell->add_rule("two", finished(0));
     l.fakes.command_shell->set_hook([&l](std::string_view text) {
-        if (text == "one") EXPECT_TRUE(l.tasks->pause_task("plan_g"));
+        if (text == "one") {
+            EXPECT_TRUE(l.tasks->pause_task("plan_g"));
+        }
     });
     l.run(Plan{"g", {command_step("1", "one", std::nullopt), command_step("2", "two", std::nullopt)}});
     const auto rx = l.tasks->get_pause_rx("plan_g");
