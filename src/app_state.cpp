@@ -93,10 +93,12 @@ struct HandlerServices {
 };
 
 HandlerServices make_handler_services(const AppStateOptions& options, const Lookup& lookup) {
+    std::shared_ptr<const intelligence::LanguageModelFactory> models =
+        intelligence::make_groq_factory(lookup.env, options.platform.http_client);
     HandlerServices services{
         action_bus::make_category_services(options.platform),
-        action_bus::make_autonomy_services(options.platform),
-        intelligence::make_groq_factory(lookup.env, options.platform.http_client),
+        action_bus::make_autonomy_services(options.platform, models),
+        models,
         intelligence::developer_engine::default_project_folder(*lookup.env),
         std::make_shared<vision::EmptyScreenTextProvider>(),
         nullptr};
@@ -167,6 +169,10 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->whisper = std::make_shared<voice::WhisperEngine>(
         voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
 
+    // Plans run their commands on the platform's shell and are timed by its clock.
+    state->planner->services.command_shell = options.platform.command_shell;
+    state->planner->services.clock = options.platform.clock;
+    state->planner->language_models = services.models;
     for (const ActionType type : action_bus::kActionTypes) {
         if (in_set(options.handlers, type)) {
             state->action_bus->register_handler(type, make_handler(type, *state, services));

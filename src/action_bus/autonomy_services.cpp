@@ -26,7 +26,9 @@ intelligence::session_manager::SessionOpeners make_session_openers(
     return openers;
 }
 
-AutonomyServices make_autonomy_services(const platform::Platform& platform) {
+AutonomyServices make_autonomy_services(
+    const platform::Platform& platform,
+    std::shared_ptr<const intelligence::LanguageModelFactory> language_models) {
     namespace health = intelligence::health_monitor;
     health::WallClock clock = health::system_wall_clock;
     if (platform.clock) {
@@ -40,8 +42,9 @@ AutonomyServices make_autonomy_services(const platform::Platform& platform) {
     services.capture_health_metrics = [clock = std::move(clock)](database::Database& db) {
         return health::capture_health_metrics(db, clock);
     };
-    services.plan_goal = [](const intelligence::GroqSettings& settings, const std::string& goal) {
-        return planner::task_planner::TaskPlanner::plan_goal_with(settings, goal);
+    services.plan_goal = [models = std::move(language_models)](
+                             const intelligence::GroqSettings& settings, const std::string& goal) {
+        return planner::task_planner::TaskPlanner::plan_goal_with(settings, goal, *models);
     };
     services.execute_plan = [](planner::PlannerEngine& engine, planner::Plan plan,
                                shell::AppHandle app) {

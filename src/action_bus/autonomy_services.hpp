@@ -5,6 +5,7 @@
 // changes.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/result.hpp"
@@ -40,9 +41,12 @@ intelligence::session_manager::SessionOpeners make_session_openers(
     const platform::Platform& platform);
 
 // The program's services: WorkspaceEngine::continue_work with make_session_openers,
-// capture_health_metrics on the
-// platform's wall clock (the system clock when it has none), TaskPlanner::plan_goal_with and
+// capture_health_metrics on the platform's wall clock (the system clock when it has none),
+// TaskPlanner::plan_goal_with asking the models of `language_models` (the command services'
+// factory, never null) and
 // PlannerEngine::execute_plan.
-AutonomyServices make_autonomy_services(const platform::Platform& platform);
+AutonomyServices make_autonomy_services(
+    const platform::Platform& platform,
+    std::shared_ptr<const intelligence::LanguageModelFactory> language_models);
 
 }  // namespace vh::action_bus

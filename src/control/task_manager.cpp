@@ -13,11 +13,12 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kStatusNames = {"Running",   "Paused", "Queued",
                                                           "Completed", "Failed", "Cancelled"};
-constexpr std::array<std::string_view, 5> kPriorityNames = {"P0", "P1", "P2", "P3", "P4"};
 
 bool is_active(TaskStatus status) {
     return status == TaskStatus::Running || status == TaskStatus::Paused;
 }
+
+bool is_finished(TaskStatus status) { return status > TaskStatus::Queued; }
 
 std::uint64_t whole_seconds(std::chrono::steady_clock::duration elapsed) {
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
@@ -28,10 +29,6 @@ std::uint64_t whole_seconds(std::chrono::steady_clock::duration elapsed) {
 
 std::string_view task_status_name(TaskStatus status) {
     return kStatusNames[static_cast<std::size_t>(status)];
-}
-
-std::string_view priority_name(Priority priority) {
-    return kPriorityNames[static_cast<std::size_t>(priority)];
 }
 
 TaskManager::TaskManager(Clock now) : now_(std::move(now)) {
@@ -60,12 +57,17 @@ void TaskManager::register_task(std::string_view id, std::string_view descriptio
     task.priority = priority;
     task.started_at = now_();
     task.total_steps = total_steps;
-    std::vector<RollbackAction> dropped;  // destroyed after the lock is released
+    auto [pause_tx, pause_rx] = make_watch(false);
+    task.pause_tx = std::move(pause_tx);
+    task.pause_rx = std::move(pause_rx);
+    // The replaced task (its undo actions, its pause channel) is destroyed after the lock is
+    // released: dropping the channel's sender wakes its waiters, and an undo action's captures
+    // may do anything on destruction.
+    std::optional<Task> dropped;
     {
         std::lock_guard lock(mutex_);
         if (Task* existing = find(id)) {
-            dropped = std::exchange(existing->rollback_actions, {});
-            *existing = std::move(task);
+            dropped = std::exchange(*existing, std::move(task));
         } else {
             tasks_.push_back(std::move(task));
         }
@@ -80,21 +82,23 @@ void TaskManager::update_status(std::string_view id, TaskStatus status) {
         Task* task = find(id);
         if (task == nullptr) return;
         task->status = status;
+        if (is_finished(status)) task->pause_tx.send(false);
     }
     diag::out("TaskManager: Task '" + std::string(id) + "' status updated to " +
               std::string(task_status_name(status)));
 }
 
 Result<void> TaskManager::pause_task(std::string_view id) {
-    return move_status(id, TaskStatus::Running, TaskStatus::Paused, "running", "paused");
+    return move_status(id, TaskStatus::Running, TaskStatus::Paused, true, "running", "paused");
 }
 
 Result<void> TaskManager::resume_task(std::string_view id) {
-    return move_status(id, TaskStatus::Paused, TaskStatus::Running, "paused", "resumed");
+    return move_status(id, TaskStatus::Paused, TaskStatus::Running, false, "paused", "resumed");
 }
 
 Result<void> TaskManager::move_status(std::string_view id, TaskStatus from, TaskStatus to,
-                                      std::string_view from_word, std::string_view done_word) {
+                                      bool flag, std::string_view from_word,
+                                      std::string_view done_word) {
     {
         std::lock_guard lock(mutex_);
         Task* task = find(id);
@@ -104,9 +108,35 @@ Result<void> TaskManager::move_status(std::string_view id, TaskStatus from, Task
                        std::string(task_status_name(task->status)) + ")");
         }
         task->status = to;
+        task->pause_tx.send(flag);
     }
     diag::out("TaskManager: Task '" + std::string(id) + "' " + std::string(done_word) + ".");
     return ok();
+}
+
+void TaskManager::pause_all_running() {
+    move_all(TaskStatus::Running, TaskStatus::Paused, true,
+             "TaskManager: Automatically paused task ");
+}
+
+void TaskManager::resume_all_paused() {
+    move_all(TaskStatus::Paused, TaskStatus::Running, false,
+             "TaskManager: Automatically resumed task ");
+}
+
+void TaskManager::move_all(TaskStatus from, TaskStatus to, bool flag,
+                           std::string_view line_start) {
+    std::vector<std::string> moved;
+    {
+        std::lock_guard lock(mutex_);
+        for (Task& task : tasks_) {
+            if (task.status != from) continue;
+            task.status = to;
+            task.pause_tx.send(flag);
+            moved.push_back(task.id);
+        }
+    }
+    for (const std::string& id : moved) diag::out(std::string(line_start) + "'" + id + "'");
 }
 
 void TaskManager::update_progress(std::string_view id, std::uint64_t current,
@@ -132,6 +162,32 @@ bool TaskManager::is_cancelled(std::string_view id) const {
     std::lock_guard lock(mutex_);
     const Task* task = find(id);
     return task != nullptr && task->status == TaskStatus::Cancelled;
+}
+
+bool TaskManager::is_paused(std::string_view id) const {
+    return get_task_status(id) == TaskStatus::Paused;
+}
+
+std::optional<TaskStatus> TaskManager::get_task_status(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    const Task* task = find(id);
+    if (task == nullptr) return std::nullopt;
+    return task->status;
+}
+
+std::optional<WatchReceiver<bool>> TaskManager::get_pause_rx(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    const Task* task = find(id);
+    if (task == nullptr) return std::nullopt;
+    return task->pause_rx.clone();
+}
+
+void TaskManager::wait_if_paused(std::string_view id) const {
+    std::optional<WatchReceiver<bool>> paused = get_pause_rx(id);
+    if (!paused) return;
+    while (paused->borrow()) {
+        if (!paused->changed()) return;
+    }
 }
 
 std::optional<std::string> TaskManager::get_active_task_id() const {
@@ -171,6 +227,15 @@ std::string TaskManager::get_running_task_summary() const {
         }
     }
     return summary.empty() ? std::string(kIdleSummary) : summary;
+}
+
+void TaskManager::register_affected_file(std::string_view id, std::string_view path) {
+    std::lock_guard lock(mutex_);
+    Task* task = find(id);
+    if (task == nullptr) return;
+    std::string copy(path);
+    if (!task->affected_set.insert(copy).second) return;
+    task->affected_files.push_back(std::move(copy));
 }
 
 void TaskManager::register_rollback_action(std::string_view id, std::string_view description,

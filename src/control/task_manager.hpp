@@ -3,7 +3,12 @@
 // roll back by voice or text. Tasks are kept in registration order (a re-registered id keeps
 // its place), so "the first active task" is the oldest one. Finished tasks stay listed until
 // their id is registered again. Every operation holds the registry lock for its own duration
-// only; undo actions are handed out and run by the caller, outside the lock.
+// only and takes no other lock of the program meanwhile; undo actions are handed out and run by
+// the caller, and a replaced task is destroyed, outside the lock.
+//
+// Each task has a pause flag (a watch channel): true while paused through pause_task or
+// pause_all_running, false after a resume and on every terminal status. A job waits on it in
+// wait_if_paused with no lock held.
 
 #include <chrono>
 #include <cstdint>
@@ -12,17 +17,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "control/priority_manager.hpp"
 #include "core/result.hpp"
+#include "core/watch.hpp"
 
 namespace vh::control {
 
 enum class TaskStatus : std::uint8_t { Running, Paused, Queued, Completed, Failed, Cancelled };
-enum class Priority : std::uint8_t { P0, P1, P2, P3, P4 };
 
 std::string_view task_status_name(TaskStatus status);  // "Running", "Paused", ...
-std::string_view priority_name(Priority priority);     // "P0" ... "P4"
 
 // One undo step of a task; run at most once.
 struct RollbackAction {
@@ -41,6 +47,8 @@ struct TaskSnapshot {
     std::uint64_t elapsed_secs = 0;
     std::optional<std::uint64_t> estimated_remaining_secs;
     std::vector<std::string> affected_files;
+
+    friend bool operator==(const TaskSnapshot&, const TaskSnapshot&) = default;
 };
 
 class TaskManager {
@@ -53,20 +61,39 @@ public:
     TaskManager(const TaskManager&) = delete;
     TaskManager& operator=(const TaskManager&) = delete;
 
-    // Replaces a task of the same id (its undo actions are dropped unrun). Prints
-    // "TaskManager: Task '{}' registered successfully with priority {}".
+    // Replaces a task of the same id: its undo actions are dropped unrun and its pause channel
+    // closes, which ends every wait on it. Prints "TaskManager: Task '{}' registered
+    // successfully with priority {}".
     void register_task(std::string_view id, std::string_view description, Priority priority,
                        std::uint64_t total_steps);
-    // Any status from any status; unknown ids are ignored.
+    // Any status from any status; unknown ids are ignored. A terminal status also writes false
+    // to the pause flag (waking a paused job); Running and Paused change the status only.
     void update_status(std::string_view id, TaskStatus status);
-    // Running to Paused; "Task not found" or "Task is not running (current state: {})".
+    // Running to Paused, flag true; "Task not found" or "Task is not running (current state:
+    // {})", with nothing changed or printed.
     Result<void> pause_task(std::string_view id);
-    // Paused to Running; "Task not found" or "Task is not paused (current state: {})".
+    // Paused to Running, flag false; "Task not found" or "Task is not paused (current state:
+    // {})", with nothing changed or printed.
     Result<void> resume_task(std::string_view id);
+    // Every Running task to Paused, flag true, printing "TaskManager: Automatically paused task
+    // '{}'" for each; other tasks are left alone.
+    void pause_all_running();
+    // Every Paused task to Running, flag false, printing "TaskManager: Automatically resumed
+    // task '{}'" for each.
+    void resume_all_paused();
     // Stores the progress; between the first and the last step also the remaining-time
     // estimate (total - current) * elapsed / current, in whole seconds.
-    void update_progress(std::string_view id, std::uint64_t current, std::uint64_t total);
+    // Virtual so tests can act at the moment a job reports its progress.
+    virtual void update_progress(std::string_view id, std::uint64_t current, std::uint64_t total);
     bool is_cancelled(std::string_view id) const;
+    bool is_paused(std::string_view id) const;
+    std::optional<TaskStatus> get_task_status(std::string_view id) const;
+    // A new reader of the task's pause flag; none for an unknown id.
+    std::optional<WatchReceiver<bool>> get_pause_rx(std::string_view id) const;
+    // Blocks the calling thread while the task's pause flag is true: returns once it reads
+    // false (a resume or a terminal status) or the channel closes (the task was replaced). An
+    // unknown id returns at once. No lock is held while it waits.
+    void wait_if_paused(std::string_view id) const;
 
     // The first Running or Paused task.
     std::optional<std::string> get_active_task_id() const;
@@ -75,6 +102,10 @@ public:
     // One line per active task, "I am {running|paused} working on: '{}'" plus
     // " (step {} of {})" when the step count is known; the idle sentence when there is none.
     std::string get_running_task_summary() const;
+
+    // Records a path the task touched, once (later repeats are ignored); unknown ids are
+    // ignored.
+    void register_affected_file(std::string_view id, std::string_view path);
 
     // Prints "TaskManager: Registered rollback action for task '{}': {}"; an unknown id drops
     // the action unrun and prints nothing.
@@ -94,13 +125,20 @@ private:
         std::uint64_t total_steps = 0;
         std::optional<std::uint64_t> estimated_remaining_secs;
         std::vector<std::string> affected_files;
+        // The same paths, for the repeat test.
+        std::unordered_set<std::string> affected_set;
         std::vector<RollbackAction> rollback_actions;
+        WatchSender<bool> pause_tx;
+        WatchReceiver<bool> pause_rx;
     };
 
-    // Moves a task in `from` to `to`: "Task not found", or "Task is not {from_word} (current
-    // state: ...)"; on success prints "TaskManager: Task '{id}' {done_word}.".
-    Result<void> move_status(std::string_view id, TaskStatus from, TaskStatus to,
+    // Moves a task in `from` to `to` and writes `flag`: "Task not found", or "Task is not
+    // {from_word} (current state: ...)"; on success prints "TaskManager: Task '{id}'
+    // {done_word}.".
+    Result<void> move_status(std::string_view id, TaskStatus from, TaskStatus to, bool flag,
                              std::string_view from_word, std::string_view done_word);
+    // Every task in `from` to `to`, writing `flag`, printing "<line_start>'{id}'" for each.
+    void move_all(TaskStatus from, TaskStatus to, bool flag, std::string_view line_start);
     Task* find(std::string_view id);
     const Task* find(std::string_view id) const;
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/result.hpp"
@@ -25,6 +26,9 @@ public:
     std::optional<std::string> optional_text(std::string_view name);  // null or missing: none
     std::int64_t i64(std::string_view name);
     std::int32_t i32(std::string_view name);
+    std::uint64_t u64(std::string_view name);
+    std::optional<std::uint64_t> optional_u64(std::string_view name);  // null or missing: none
+    std::vector<std::string> text_list(std::string_view name);
     double real(std::string_view name);
     bool boolean(std::string_view name);
 

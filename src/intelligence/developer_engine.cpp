@@ -95,11 +95,9 @@ std::string DeveloperEngine::analyze_error(const database::SharedDatabase& db,
 }
 
 std::optional<std::string> configured_project_folder(const platform::Env& env) {
-    auto value = env.get(kProjectDirVariable);
-    if (!value || value->empty() || !std::filesystem::path(*value).is_absolute()) {
-        return std::nullopt;
-    }
-    return value;
+    auto folder = platform::absolute_dir_variable(env, kProjectDirVariable);
+    if (!folder) return std::nullopt;
+    return folder->string();
 }
 
 std::string default_project_folder(const platform::Env& env) {

@@ -21,6 +21,15 @@ std::optional<Plan> GoalManager::get_active_goal() const {
     return planner::get_active_goal(active_goal_);
 }
 
+std::optional<Plan> GoalManager::update_step_status(std::size_t index, std::string_view status) {
+    auto guard = active_goal_->lock();
+    if (!guard) return std::nullopt;
+    std::optional<Plan>& plan = guard->get();
+    if (!plan || index >= plan->steps.size()) return std::nullopt;
+    plan->steps[index].status = std::string(status);
+    return *plan;
+}
+
 void GoalManager::cancel_goal() {
     if (auto guard = active_goal_->lock()) guard->get().reset();
 }

@@ -4,7 +4,9 @@
 // poisoned lock reads as "no active goal" and makes changes do nothing.
 
 #include <memory>
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "core/guarded.hpp"
 #include "planner/plan.hpp"
@@ -23,6 +25,10 @@ public:
 
     void set_goal(Plan plan);
     std::optional<Plan> get_active_goal() const;
+    // Sets the status of step `index` of the active plan and gives a copy of the updated plan;
+    // none, and nothing changed, when no plan is active or the index is past its steps. Sends
+    // no event.
+    std::optional<Plan> update_step_status(std::size_t index, std::string_view status);
     void cancel_goal();
 
     const GoalCell& active_goal() const noexcept { return active_goal_; }

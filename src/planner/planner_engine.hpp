@@ -1,23 +1,39 @@
 #pragma once
-// The planner engine the application state holds: the one route to the active goal.
+// The planner engine the application state holds: the one route to the active goal, and the
+// way a plan is made and started.
 
 #include <optional>
+#include <string>
 
+#include "database/db.hpp"
 #include "planner/goal_manager.hpp"
 #include "planner/plan.hpp"
+#include "planner/plan_services.hpp"
 #include "shell/app_handle.hpp"
+
+namespace vh::intelligence {
+class LanguageModelFactory;
+}
 
 namespace vh::planner {
 
 struct PlannerEngine {
     // Starts with no active plan.
     GoalManager goal_manager;
+    // What plans run on; by default TASK_MANAGER(), no command shell (every command then fails
+    // to start), the steady clock and a thread of their own.
+    PlanServices services = default_plan_services();
+    // The models that plan; null plans by the rule table only.
+    std::shared_ptr<const intelligence::LanguageModelFactory> language_models;
 
     std::optional<Plan> get_active_plan() const { return goal_manager.get_active_goal(); }
 
-    // Makes a copy of the plan the active goal, then starts a task that shows the plan to the
-    // pages ("planner-update") and returns at once. The steps themselves do not run yet: the
-    // task prints on diag::err that the plan stays pending.
+    // TaskPlanner::plan_goal with the language models (the caller holds the store's lock).
+    Plan generate_plan(const std::string& goal, database::Database& db) const;
+
+    // Makes a copy of the plan the active goal, registers its task ("plan_" and the goal with
+    // spaces as "_", priority P2, one step per plan step) and starts the step loop through
+    // services.start; returns at once.
     void execute_plan(Plan plan, shell::AppHandle app);
     void cancel_plan() { goal_manager.cancel_goal(); }
 };

@@ -53,6 +53,9 @@ Result<void> rename_no_replace(const std::filesystem::path& from, const std::fil
 Result<void> copy_file_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 
+// Removes a file (or an empty folder, or a link itself); the system's text when it cannot.
+Result<void> remove_file(const std::filesystem::path& path);
+
 enum class MoveMethod {
     Rename,    // rename, and copy then delete only when the target is on another file system
     CopyOnly,  // always take the copy path (for tests, which have one file system)

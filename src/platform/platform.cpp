@@ -1,6 +1,8 @@
 #include "platform/platform.hpp"
 
 #include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/linux_command_shell.hpp"
+#include "platform/linux/linux_file_moves.hpp"
 #include "platform/linux/linux_apps.hpp"
 #include "platform/linux/linux_launcher.hpp"
 #include "platform/linux/linux_power.hpp"
@@ -19,6 +21,8 @@ Platform make_linux_platform() {
     platform.apps = std::make_shared<LinuxApps>(platform.process_runner, platform.env);
     platform.launcher = std::make_shared<LinuxLauncher>(platform.process_runner);
     platform.power = std::make_shared<LinuxPower>(platform.process_runner, platform.env);
+    platform.files = std::make_shared<LinuxFileMoves>();
+    platform.command_shell = make_linux_command_shell(*platform.env, platform.process_runner);
     // The desktop seams need an X display; without one they stay null.
     if (auto desktop = x11::open_x11_desktop(platform.process_runner)) {
         platform.window_system = std::move(desktop->window_system);

@@ -7,8 +7,10 @@
 
 #include "platform/apps.hpp"
 #include "platform/clock.hpp"
+#include "platform/command_shell.hpp"
 #include "platform/desktop.hpp"
 #include "platform/env.hpp"
+#include "platform/file_moves.hpp"
 #include "platform/http_client.hpp"
 #include "platform/launcher.hpp"
 #include "platform/ocr.hpp"
@@ -40,12 +42,16 @@ struct Platform {
     std::shared_ptr<Microphone> microphone;
     std::shared_ptr<SecretProtector> secret_protector;
     std::shared_ptr<HttpClient> http_client;
+    // Moves of the user's files by jobs, and the commands of plan steps.
+    std::shared_ptr<FileMoves> files;
+    std::shared_ptr<CommandShell> command_shell;
 };
 
 // The real backends of this system: the process runner, the process's environment, the
 // system clock (timers on the process-wide run time), HTTP over libcurl, applications, the
-// opener and power over the process runner, and, with an X display, the desktop seams and the
-// volume keys. The other seams stay null until their backends exist.
+// opener and power over the process runner, file moves, the plan command shell (direct
+// programs, or PowerShell when VH_POWERSHELL is "1"), and, with an X display, the desktop seams
+// and the volume keys. The other seams stay null until their backends exist.
 Platform make_linux_platform();
 
 }  // namespace vh::platform

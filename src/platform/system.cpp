@@ -21,6 +21,13 @@ std::optional<std::filesystem::path> home_folder(const Env& env) {
     return absolute_dir_variable(env, "HOME");
 }
 
+std::optional<std::filesystem::path> home_folder(const Env& env,
+                                                 std::optional<std::filesystem::path> fallback) {
+    if (auto profile = absolute_dir_variable(env, "USERPROFILE")) return profile;
+    if (auto home = absolute_dir_variable(env, "HOME")) return home;
+    return fallback;
+}
+
 std::optional<std::filesystem::path> data_folder(const Env& env) {
     if (auto base = absolute_dir_variable(env, "LOCALAPPDATA")) return *base / kAppFolder;
     if (auto base = absolute_dir_variable(env, "XDG_DATA_HOME")) return *base / kAppFolder;

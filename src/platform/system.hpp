@@ -24,4 +24,10 @@ std::optional<std::filesystem::path> absolute_dir_variable(const Env& env, std::
 // $HOME when it is set and absolute; none otherwise.
 std::optional<std::filesystem::path> home_folder(const Env& env);
 
+// The home folder of the jobs that work in the user's folders: $USERPROFILE, else $HOME (each
+// only when not empty and absolute), else the fallback (the configured one is
+// absolute_dir_variable(env, "VH_HOME_FALLBACK")).
+std::optional<std::filesystem::path> home_folder(const Env& env,
+                                                 std::optional<std::filesystem::path> fallback);
+
 }  // namespace vh::platform

@@ -10,6 +10,7 @@
 
 #include "database/store_fixture.hpp"
 #include "support/diag_capture.hpp"
+#include "support/fake_language_model.hpp"
 #include "support/recording_app.hpp"
 
 namespace vh::action_bus {
@@ -160,7 +161,7 @@ TEST_F(DesktopHandlerTest, ContinueWorkPassesTheServicesTextOnUnchanged) {
 }
 
 TEST_F(DesktopHandlerTest, ContinueWorkWithTheProgramsServices) {
-    auto real = make_handler(make_autonomy_services(app.fakes.platform()));
+    auto real = make_handler(make_autonomy_services(app.fakes.platform(), std::make_shared<test::FakeLanguageModelFactory>()));
     EXPECT_EQ(run(real, request("system", "continue_work")),
               ActionResponse::failed("No previous work session found to continue."));
     raw.exec("INSERT INTO workspace_sessions (session_name, project_name, project_path, "

@@ -16,6 +16,7 @@
 #include "database/store_fixture.hpp"
 #include "rt/spawn.hpp"
 #include "support/diag_capture.hpp"
+#include "support/fake_language_model.hpp"
 #include "support/recording_app.hpp"
 
 namespace vh::action_bus {
@@ -167,13 +168,20 @@ TEST_F(PlannerHandlerTest, AStopRequestedWhilePlanningStartsNothing) {
     EXPECT_TRUE(fakes.executed.empty());
 }
 
-TEST(PlannerHandler, TheProgramsServicesMakeTheGenericPlanActiveAndShowIt) {
+TEST(PlannerHandler, TheProgramsServicesPlanWithTheModelAndRunThePlan) {
     test::TestStore store;
     auto db = std::make_shared<Guarded<database::Database>>(store.open());
+    ASSERT_TRUE((*db->lock())->set_setting("groq_api_key", "sk"));
     auto engine = std::make_shared<planner::PlannerEngine>();
+    auto tasks = std::make_shared<control::TaskManager>();
+    engine->services.tasks = tasks;
+    engine->services.start = [](std::function<void()> loop) { loop(); };  // on this thread
     test::RecordingApp app;
     test::DiagCapture capture;
-    PlannerExecutionHandler handler(engine, db, make_autonomy_services(app.fakes.platform()));
+    auto models = std::make_shared<test::FakeLanguageModelFactory>();
+    models->model().push_reply(R"([{"name":"a","description":"d","status":"Pending"}])");
+    PlannerExecutionHandler handler(engine, db,
+                                    make_autonomy_services(app.fakes.platform(), models));
 
     const ActionRequest request{ActionType::PlannerExecution, "planner", "execute_plan",
                                 {{"goal", "g"}}, {}, {}};
@@ -182,21 +190,11 @@ TEST(PlannerHandler, TheProgramsServicesMakeTheGenericPlanActiveAndShowIt) {
     const auto active = engine->get_active_plan();
     ASSERT_TRUE(active.has_value());
     EXPECT_EQ(active->goal, "g");
-    ASSERT_EQ(active->steps.size(), 3U);
-    EXPECT_EQ(active->steps[0].name, "Analyze Prerequisites");
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (capture.err_lines().empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(capture.err_lines(),
-              std::vector<std::string>{
-                  "PlannerEngine: Running plan steps is not available yet; the plan stays "
-                  "pending."});
-    const auto emits = app.emits();
-    ASSERT_EQ(emits.size(), 1U);
-    EXPECT_EQ(emits[0].name, "planner-update");
-    EXPECT_EQ(emits[0].payload, planner::to_json(*active));
+    ASSERT_EQ(active->steps.size(), 1U);
+    EXPECT_EQ(active->steps[0].status, "Completed");
+    EXPECT_EQ(tasks->get_task_status("plan_g"), control::TaskStatus::Completed);
+    EXPECT_EQ(app.emits().size(), 3U);
+    EXPECT_EQ(models->model().prompts().size(), 1U);
 }
 
 }  // namespace

@@ -53,5 +53,29 @@ TEST(Json, ParseAllowsOnlyTrailingWhiteSpace) {
     EXPECT_EQ(dump_compact(*ordered), R"({"z":1,"a":2})");
 }
 
+TEST(Json, TheUniqueReaderRefusesARepeatedKeyAtAnyDepth) {
+    struct Case {
+        const char* text;
+        const char* error;  // empty: read
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":{"a":2},"c":[{"a":3},{"a":4}]})", ""},
+        {R"({"a":1,"a":2})", "duplicate field `a`"},
+        {R"([{"k":{"x":1,"x":2}}])", "duplicate field `x`"},
+        {R"({"a":1)", "parse error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = parse_ordered_json_unique(c.text);
+        if (c.error[0] == '\0') {
+            ASSERT_TRUE(parsed) << parsed.error();
+            EXPECT_EQ(dump_compact(*parsed), c.text);
+        } else {
+            ASSERT_FALSE(parsed);
+            EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vh

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "planner/goal_context.hpp"
 #include "planner/goal_manager.hpp"
 #include "planner/planner_engine.hpp"
 
@@ -44,12 +45,18 @@ TEST(PlannerPlan, ReadsStepsFromObjectsAndFiveElementArrays) {
         {R"(["a","b","c",null])", std::nullopt,
          "invalid length 4, expected struct Step with 5 elements"},
         {R"("step")", std::nullopt, "invalid type: string, expected struct Step"},
+        {R"({"name":"a","description":"d","status":"Pending","x":1})",
+         Step{"a", "d", "Pending", std::nullopt, std::nullopt}, ""},
+        {R"({"name":"a","name":"b","description":"d","status":"Pending"})", std::nullopt,
+         "duplicate field `name`"},
+        {R"({"name":"a","description":"d","status":"P","x":{"k":1,"k":2}})", std::nullopt,
+         "duplicate field `k`"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        auto parsed = parse_ordered_json(c.json);
-        ASSERT_TRUE(parsed) << parsed.error();
-        const auto step = step_from_json(*parsed);
+        // Model replies are read with the parser that refuses repeated keys.
+        auto parsed = parse_ordered_json_unique(c.json);
+        const auto step = parsed ? step_from_json(*parsed) : Result<Step>(err(parsed.error()));
         if (c.expected) {
             ASSERT_TRUE(step) << step.error();
             EXPECT_EQ(*step, *c.expected);
@@ -89,6 +96,50 @@ TEST(PlannerGoal, ActiveGoalIsAnIndependentCopyOrNothing) {
     EXPECT_EQ(get_active_goal(engine.goal_manager.active_goal()), std::nullopt);
     EXPECT_EQ(engine.get_active_plan(), std::nullopt);
     EXPECT_EQ(get_active_goal(nullptr), std::nullopt);
+}
+
+TEST(PlannerGoal, UpdateStepStatusChangesOnlyAValidStep) {
+    GoalManager goals;
+    EXPECT_EQ(goals.update_step_status(0, "Running"), std::nullopt);
+    goals.set_goal(two_step_plan());
+    EXPECT_EQ(goals.update_step_status(2, "X"), std::nullopt);
+    EXPECT_EQ(goals.get_active_goal(), two_step_plan());
+    Plan expected = two_step_plan();
+    expected.steps[1].status = "Running";
+    EXPECT_EQ(goals.update_step_status(1, "Running"), expected);
+    EXPECT_EQ(goals.get_active_goal(), expected);
+}
+
+TEST(PlannerGoal, GoalContextSortsStepsByStatus) {
+    const auto step = [](const char* name, const char* status) {
+        return Step{name, "d", status, std::nullopt, std::nullopt};
+    };
+    const Plan plan{"g",
+                    {step("s1", "Completed"), step("s2", "Running"), step("s3", "Pending"),
+                     step("s4", "Failed"), step("s5", "running")}};
+    const GoalContext context = GoalContext::from_plan(plan);
+    EXPECT_EQ(context.goal, "g");
+    EXPECT_EQ(context.completed_steps, std::vector<std::string>{"s1"});
+    EXPECT_EQ(context.failed_steps, std::vector<std::string>{"s4"});
+    EXPECT_EQ(context.remaining_steps,
+              (std::vector<std::string>{"(Running) s2", "s3", "s5"}));
+    EXPECT_DOUBLE_EQ(context.completion_percent, 20.0);
+
+    Plan four = plan;
+    four.steps.pop_back();
+    EXPECT_DOUBLE_EQ(GoalContext::from_plan(four).completion_percent, 25.0);
+    const GoalContext empty = GoalContext::from_plan(Plan{"e", {}});
+    EXPECT_TRUE(empty.completed_steps.empty() && empty.remaining_steps.empty());
+    EXPECT_EQ(empty.completion_percent, 0.0);
+
+    const auto read = goal_context_from_json(parse_ordered_json(
+        R"({"goal":"g","completed_steps":["s1"],"failed_steps":[],"remaining_steps":["s3"],)"
+        R"("completion_percent":50.0})").value());
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->remaining_steps, std::vector<std::string>{"s3"});
+    const auto wrong = goal_context_from_json(OrderedJson::array());
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.error().find("struct GoalContext"), std::string::npos);
 }
 
 }  // namespace

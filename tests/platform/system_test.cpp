@@ -82,5 +82,38 @@ TEST(CurrentExePath, NamesTheTestProgram) {
     EXPECT_TRUE(std::filesystem::equivalent(*path, program_invocation_name));
 }
 
+TEST(HomeFolder, ProfileThenHomeThenTheFallback) {
+    struct Case {
+        std::optional<std::string> profile;
+        std::optional<std::string> home;
+        std::optional<std::filesystem::path> fallback;
+        std::optional<std::filesystem::path> expected;
+    };
+    const Case cases[] = {
+        {"/u", "/h", "/f", "/u"},
+        {std::nullopt, "/h", "/f", "/h"},
+        {"", "", "/f", "/f"},
+        {"rel", "rel", "/f", "/f"},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        fake::MapEnv env;
+        if (c.profile) env.set("USERPROFILE", *c.profile);
+        if (c.home) env.set("HOME", *c.home);
+        EXPECT_EQ(home_folder(env, c.fallback), c.expected);
+    }
+}
+
+TEST(HomeFolder, AbsoluteDirVariableTakesOnlyAnAbsoluteValue) {
+    fake::MapEnv env;
+    EXPECT_EQ(absolute_dir_variable(env, "VH_HOME_FALLBACK"), std::nullopt);
+    for (const char* refused : {"", "rel"}) {
+        env.set("VH_HOME_FALLBACK", refused);
+        EXPECT_EQ(absolute_dir_variable(env, "VH_HOME_FALLBACK"), std::nullopt);
+    }
+    env.set("VH_HOME_FALLBACK", "/abs");
+    EXPECT_EQ(absolute_dir_variable(env, "VH_HOME_FALLBACK"), std::filesystem::path("/abs"));
+}
+
 }  // namespace
 }  // namespace vh::platform

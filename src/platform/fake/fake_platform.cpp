@@ -41,6 +41,8 @@ Platform FakePlatform::platform() const {
     view.microphone = microphone;
     view.secret_protector = secret_protector;
     view.http_client = http_client;
+    view.files = files;
+    view.command_shell = command_shell;
     return view;
 }
 
@@ -60,6 +62,8 @@ FakePlatform make_fake_platform() {
     fakes.sound_out = std::make_shared<RecordingSoundOut>();
     fakes.microphone = make_with_clock<FakeMicrophone>(fakes.clock);
     fakes.secret_protector = std::make_shared<FakeSecretProtector>();
+    fakes.files = std::make_shared<FaultyFileMoves>();
+    fakes.command_shell = std::make_shared<ScriptedCommandShell>();
     return fakes;
 }
 

@@ -13,11 +13,13 @@
 #include "platform/fake/fake_power.hpp"
 #include "platform/fake/fake_screen.hpp"
 #include "platform/fake/fake_secret_protector.hpp"
+#include "platform/fake/faulty_file_moves.hpp"
 #include "platform/fake/map_env.hpp"
 #include "platform/fake/recording_apps.hpp"
 #include "platform/fake/recording_sound_out.hpp"
 #include "platform/fake/recording_speech.hpp"
 #include "platform/fake/recording_volume_keys.hpp"
+#include "platform/fake/scripted_command_shell.hpp"
 #include "platform/fake/scripted_process_runner.hpp"
 #include "platform/platform.hpp"
 
@@ -38,6 +40,8 @@ struct FakePlatform {
     std::shared_ptr<RecordingSoundOut> sound_out;
     std::shared_ptr<FakeMicrophone> microphone;
     std::shared_ptr<FakeSecretProtector> secret_protector;
+    std::shared_ptr<FaultyFileMoves> files;
+    std::shared_ptr<ScriptedCommandShell> command_shell;
 
     // Null unless a test sets one (the real client, to reach a local test server).
     std::shared_ptr<HttpClient> http_client;

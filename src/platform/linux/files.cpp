@@ -96,6 +96,11 @@ Result<TempDir> make_private_temp_dir(const std::filesystem::path& base, std::st
     return TempDir(std::filesystem::path(pattern));
 }
 
+Result<void> remove_file(const std::filesystem::path& path) {
+    if (::remove(path.c_str()) != 0) return os_error(errno);
+    return ok();
+}
+
 Result<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int error = rename_without_replacing(from.c_str(), to.c_str())) {
         return os_error(error);
