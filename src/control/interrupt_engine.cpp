@@ -16,7 +16,7 @@ void interrupt_on_wakeword(const shell::AppHandle& app, app_state::AppState* sta
         if (auto voice = state->voice_state->lock()) **voice = voice::VoiceState::Listening;
     }
     tasks.pause_all_running();
-    ipc::emit_voice_state(app, "listening", "", "Listening...");
+    ipc::emit_voice_state(app, voice::VoiceState::Listening, "", "Listening...");
 }
 
 void interrupt_on_wakeword(const shell::AppHandle& app) {

@@ -9,13 +9,14 @@
 #include "control/task_manager.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
+#include "support/fake_speech.hpp"
 #include "support/recording_app.hpp"
-#include "voice/tts.hpp"
 
 namespace vh::control {
 namespace {
 
 struct Interrupt {
+    test::FakeSpeech speech;
     test::DiagCapture capture;
     test::RecordingApp app;
     test::ManualSteadyClock clock;
@@ -23,7 +24,6 @@ struct Interrupt {
     app_state::AppState state;
 
     Interrupt() {
-        voice::tts::recorder().clear();
         state.planner = std::make_shared<planner::PlannerEngine>();
         state.planner->goal_manager.set_goal(planner::Plan{"x", {}});
         state.voice_state =
@@ -36,7 +36,7 @@ struct Interrupt {
         EXPECT_EQ(emits[0].name, "voice-state-change");
         EXPECT_EQ(dump_compact(emits[0].payload),
                   R"({"state":"listening","transcript":"","message":"Listening..."})");
-        EXPECT_EQ(voice::tts::recorder().stop.count(), 1U);
+        EXPECT_EQ(speech.purges(), 1);
     }
 };
 

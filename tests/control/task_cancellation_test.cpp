@@ -210,7 +210,7 @@ TEST(SafeRename, AMoveFinishingAfterTheRollbackIsUndoneByTheNextOne) {
 TEST(SafeRename, EmergencyStopWakesAPausedJobAndUndoesItsMoves) {
     Job job;
     test::RecordingApp app;
-    voice::tts::recorder().clear();
+    test::FakeSpeech speech;
     // The hook pauses the task just after the second move has been made (the third rename call
     // is the job's next move, which never comes).
     std::size_t renames = 0;
@@ -248,8 +248,8 @@ TEST(SafeRename, EmergencyStopWakesAPausedJobAndUndoesItsMoves) {
     EXPECT_EQ(test::read_file(job.sources[2]), "bytes of c");
     EXPECT_FALSE(fs::exists(job.moved(2)));
     EXPECT_EQ(tasks.get_task_status("t"), TaskStatus::Cancelled);
-    EXPECT_EQ(voice::tts::recorder().speak.all(),
-              (std::vector<std::string>{"Emergency stop acknowledged. All operations halted."}));
+    EXPECT_EQ(speech.spoken(),
+              test::sentences_of({"Emergency stop acknowledged. All operations halted."}));
     std::vector<std::string> events;
     for (const auto& emitted : app.emits()) events.push_back(emitted.name);
     EXPECT_EQ(events, (std::vector<std::string>{"voice-state-change", "dialogue-event"}));

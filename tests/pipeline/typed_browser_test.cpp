@@ -33,7 +33,6 @@ using platform::fake::LaunchCall;
 class TypedBrowserTest : public ::testing::Test {
 protected:
     TypedBrowserTest() {
-        voice::tts::recorder().clear();
         fakes.env->set("LOCALAPPDATA", local.path().string());
         fakes.env->set("HOME", home.path().string());
         app_state::AppStateOptions options;
