@@ -4,6 +4,7 @@
 import { asText, byId, makeEl, setStatusLine } from "./dom.js";
 import { graphStep, indexById } from "./graph_physics.js";
 import { errorText, invoke } from "./native.js";
+import { makeSprite, SpriteCache, stampCentred, textWidth } from "./sprites.js";
 import { isOverlayRole, state } from "./state.js";
 
 export const GRAPH_NODE_LIMIT = 400;
@@ -155,53 +156,82 @@ function canvasPoint(canvas, clientX, clientY) {
 
 // ------------------------------------------------------------------ drawing
 
-// The edges in layers, each layer one path or one font: plain lines, lit lines, relation
-// texts, pulse glows, pulse dots. Setting a style or a font per edge is what a software-drawn
-// canvas pays for most with hundreds of edges.
+const LABEL_FONT = `500 10px ${PRIMARY}`;
+const TYPE_FONT = `6.5px ${MONO}`;
+const RELATION_FONT = `8.5px ${MONO}`;
+// A node's picture: its circle with the outline's half width and a pixel of edge smoothing.
+const NODE_BOX = 2 * (NODE_RADIUS + 3);
+// A relation text's picture, its baseline on the centre line with room for the glyphs above it.
+const RELATION_BOX_HEIGHT = 24;
+// Every shown node selected or not, and the relation texts lit or not, with room to spare.
+const sprites = new SpriteCache(4 * GRAPH_NODE_LIMIT, 24);
+
+function isLitEdge(edge) {
+  return graph.selectedId !== null && (edge.from === graph.selectedId || edge.to === graph.selectedId);
+}
+
+// Calls draw(edge, u, v, k) for each shown edge that is lit (or not).
+function forEachEdge(lit, draw) {
+  const { shownEdges, shownNodes, index } = graph;
+  for (let k = 0; k < shownEdges.length; k += 1) {
+    const edge = shownEdges[k];
+    if (isLitEdge(edge) !== lit) continue;
+    draw(edge, shownNodes[index.get(edge.from)], shownNodes[index.get(edge.to)], k);
+  }
+}
+
+function paintRelation(ctx, relation, lit, x, y) {
+  ctx.font = RELATION_FONT;
+  ctx.textAlign = "center";
+  ctx.fillStyle = lit ? `rgba(${CYAN}, 0.85)` : MUTED;
+  ctx.fillText(relation, x, y);
+}
+
+function drawRelation(ctx, relation, lit, x, y) {
+  const sprite = sprites.get(`relation\u0000${lit}\u0000${relation}`, () =>
+    makeSprite(textWidth(RELATION_FONT, relation) + 4, RELATION_BOX_HEIGHT, (c, cx, cy) => paintRelation(c, relation, lit, cx, cy))
+  );
+  if (sprite) stampCentred(ctx, sprite, x, y);
+  else paintRelation(ctx, relation, lit, x, y);
+}
+
+// The edges in layers, each layer one path or one style: plain lines, lit lines, relation
+// texts, pulse glows, pulse dots. Setting a style per edge is what a software-drawn canvas pays
+// for most with hundreds of edges.
 function drawEdges(ctx, t) {
-  const plain = [];
-  const lit = [];
-  graph.shownEdges.forEach((edge, k) => {
-    const u = graph.shownNodes[graph.index.get(edge.from)];
-    const v = graph.shownNodes[graph.index.get(edge.to)];
-    const p = (t * 0.0015 + k * 0.25) % 1;
-    const drawn = { edge, u, v, px: u.x + (v.x - u.x) * p, py: u.y + (v.y - u.y) * p };
-    const isLit = graph.selectedId !== null && (edge.from === graph.selectedId || edge.to === graph.selectedId);
-    (isLit ? lit : plain).push(drawn);
-  });
-  const strokeLines = (list, style, width) => {
-    if (list.length === 0) return;
+  const strokeLines = (lit, style, width) => {
     ctx.strokeStyle = style;
     ctx.lineWidth = width;
     ctx.beginPath();
-    for (const { u, v } of list) {
+    forEachEdge(lit, (edge, u, v) => {
       ctx.moveTo(u.x, u.y);
       ctx.lineTo(v.x, v.y);
-    }
+    });
     ctx.stroke();
   };
-  const fillDiscs = (list, style, radius) => {
-    if (list.length === 0) return;
+  const fillPulses = (lits, style, radius) => {
     ctx.fillStyle = style;
     ctx.beginPath();
-    for (const { px, py } of list) {
-      ctx.moveTo(px + radius, py);
-      ctx.arc(px, py, radius, 0, Math.PI * 2);
+    for (const lit of lits) {
+      forEachEdge(lit, (edge, u, v, k) => {
+        const p = (t * 0.0015 + k * 0.25) % 1;
+        const px = u.x + (v.x - u.x) * p;
+        const py = u.y + (v.y - u.y) * p;
+        ctx.moveTo(px + radius, py);
+        ctx.arc(px, py, radius, 0, Math.PI * 2);
+      });
     }
     ctx.fill();
   };
-  strokeLines(plain, "rgba(255, 255, 255, 0.06)", 1.25);
-  strokeLines(lit, `rgba(${CYAN}, 0.4)`, 2.5);
-  ctx.font = `8.5px ${MONO}`;
-  ctx.textAlign = "center";
-  for (const [list, style] of [[plain, MUTED], [lit, `rgba(${CYAN}, 0.85)`]]) {
-    ctx.fillStyle = style;
-    for (const { edge, u, v } of list) ctx.fillText(edge.relation, (u.x + v.x) / 2, (u.y + v.y) / 2 - 6);
+  strokeLines(false, "rgba(255, 255, 255, 0.06)", 1.25);
+  strokeLines(true, `rgba(${CYAN}, 0.4)`, 2.5);
+  for (const lit of [false, true]) {
+    forEachEdge(lit, (edge, u, v) => drawRelation(ctx, edge.relation, lit, (u.x + v.x) / 2, (u.y + v.y) / 2 - 6));
   }
   // The glow is a soft disc behind the dot: a blurred shadow on every pulse costs far more.
-  fillDiscs(plain.concat(lit), PULSE_GLOW, 7);
-  fillDiscs(plain, ELECTRIC, 3);
-  fillDiscs(lit, "#ffffff", 3);
+  fillPulses([false, true], PULSE_GLOW, 7);
+  fillPulses([false], ELECTRIC, 3);
+  fillPulses([true], "#ffffff", 3);
 }
 
 // True when the search is on and the node's label holds it.
@@ -209,8 +239,35 @@ export function ringed(node) {
   return graph.searchQuery !== "" && node.label.toLowerCase().includes(graph.searchQuery);
 }
 
-function drawNode(ctx, node, t) {
+// The node's circle and its two texts around (x, y).
+function paintNode(ctx, node, selected, x, y) {
   const look = typeLook(node.type);
+  ctx.fillStyle = selected ? `rgba(${CYAN}, 0.12)` : look.fill;
+  ctx.strokeStyle = selected ? ELECTRIC : look.outline;
+  ctx.lineWidth = selected ? 2.5 : 1.25;
+  ctx.beginPath();
+  ctx.arc(x, y, NODE_RADIUS, 0, Math.PI * 2);
+  ctx.fill();
+  ctx.stroke();
+  ctx.textAlign = "center";
+  ctx.fillStyle = "#ffffff";
+  ctx.font = LABEL_FONT;
+  ctx.fillText(node.label, x, y + 3);
+  ctx.fillStyle = look.accent;
+  ctx.font = TYPE_FONT;
+  ctx.fillText(node.type.toUpperCase(), x, y + 15);
+}
+
+function nodeSprite(node, selected) {
+  return sprites.get(`node\u0000${selected}\u0000${node.type}\u0000${node.label}`, () => {
+    const width = Math.max(NODE_BOX, textWidth(LABEL_FONT, node.label) + 4, textWidth(TYPE_FONT, node.type.toUpperCase()) + 4);
+    return makeSprite(width, NODE_BOX, (ctx, x, y) => paintNode(ctx, node, selected, x, y));
+  });
+}
+
+// The search ring and the selection's halo change with time and place; the node itself is its
+// picture, stamped.
+function drawNode(ctx, node, t) {
   const selected = node.id === graph.selectedId;
   if (ringed(node)) {
     ctx.strokeStyle = `rgba(${CYAN}, 0.5)`;
@@ -228,20 +285,9 @@ function drawNode(ctx, node, t) {
     ctx.arc(node.x, node.y, 45, 0, Math.PI * 2);
     ctx.fill();
   }
-  ctx.fillStyle = selected ? `rgba(${CYAN}, 0.12)` : look.fill;
-  ctx.strokeStyle = selected ? ELECTRIC : look.outline;
-  ctx.lineWidth = selected ? 2.5 : 1.25;
-  ctx.beginPath();
-  ctx.arc(node.x, node.y, NODE_RADIUS, 0, Math.PI * 2);
-  ctx.fill();
-  ctx.stroke();
-  ctx.textAlign = "center";
-  ctx.fillStyle = "#ffffff";
-  ctx.font = `500 10px ${PRIMARY}`;
-  ctx.fillText(node.label, node.x, node.y + 3);
-  ctx.fillStyle = look.accent;
-  ctx.font = `6.5px ${MONO}`;
-  ctx.fillText(node.type.toUpperCase(), node.x, node.y + 15);
+  const sprite = nodeSprite(node, selected);
+  if (sprite) stampCentred(ctx, sprite, node.x, node.y);
+  else paintNode(ctx, node, selected, node.x, node.y);
 }
 
 export function updateAndDrawGraph() {
@@ -259,6 +305,7 @@ export function updateAndDrawGraph() {
   const ctx = context;
   const t = state.globalTime;
   ctx.clearRect(0, 0, canvas.width, canvas.height);
+  sprites.startFrame();
   drawEdges(ctx, t);
   for (const node of graph.shownNodes) drawNode(ctx, node, t);
 }

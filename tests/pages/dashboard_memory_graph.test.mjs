@@ -249,3 +249,38 @@ test("a rejected load keeps the graph, says so, and the canvas is sized", async 
   assert.ok(size[0] > 100 && size[1] > 100, JSON.stringify(size));
   await run.close();
 });
+
+test("stamped pictures: a few made per frame, then reused; the cache starts over at its limit and when a font loads", async () => {
+  const run = await openCenter(browser());
+  const seen = await run.page.evaluate(async () => {
+    const { SpriteCache, makeSprite } = await import("/js/sprites.js");
+    const cache = new SpriteCache(3, 2);
+    let made = 0;
+    const make = () => {
+      made += 1;
+      return makeSprite(7, 4, () => {});
+    };
+    const frame = (keys) => {
+      cache.startFrame();
+      return keys.map((key) => cache.get(key, make));
+    };
+    const first = frame(["a", "b", "c"]);
+    const afterFirst = { made, held: first.map((s) => s !== null), size: [first[0].width, first[0].height] };
+    const second = frame(["a", "b", "c"]);
+    const reused = second[0] === first[0] && second[1] === first[1];
+    frame(["d"]);
+    const atLimit = { size: cache.size, made };
+    document.fonts.dispatchEvent(new Event("loadingdone"));
+    const afterFont = cache.size;
+    frame(["a"]);
+    return { afterFirst, madeSecond: second.map((s) => s !== null), reused, atLimit, afterFont, madeAgain: made };
+  });
+  assert.deepEqual(seen.afterFirst, { made: 2, held: [true, true, false], size: [8, 4] });
+  assert.deepEqual(seen.madeSecond, [true, true, true]);
+  assert.equal(seen.reused, true);
+  // "d" made the fourth: the cache of three started over and holds it alone.
+  assert.deepEqual(seen.atLimit, { size: 1, made: 4 });
+  assert.equal(seen.afterFont, 0);
+  assert.equal(seen.madeAgain, 5);
+  await run.close();
+});

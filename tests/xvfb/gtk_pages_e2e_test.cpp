@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/db.hpp"
 #include "dependencies/dependency_manifest.hpp"
+#include "dev_log.hpp"
 #include "gtk_shell_fixture.hpp"
 #include "page_snapshot.hpp"
 #include "overlay_manager.hpp"
@@ -27,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+constexpr const char* kCenter = "command_center";
+constexpr const char* kConsole = "developer_console";
 constexpr XGeometry kBubble{1776, 936, 120, 120};
 constexpr XGeometry kCard{1376, 786, 520, 270};
 constexpr XGeometry kToast{1516, 606, 380, 450};
@@ -82,6 +86,47 @@ bool xdotool(const std::string& arguments) {
 bool click(int x, int y, int times = 1) {
     return xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
                    " click --repeat " + std::to_string(times) + " --delay 80 1");
+}
+
+// Activates the command center's X window, so that X keys reach it.
+bool activate_command_center() {
+    return wait_until(
+        [] { return xdotool("search --name \"VORN Command Center\" windowactivate --sync"); }, 5s);
+}
+
+// Focuses the command center's field and types the text into it on the X keyboard.
+bool type_into(shell::AppHandle& app, const std::string& id, const std::string& text) {
+    if (!activate_command_center()) return false;
+    const Json focused = page_value(app, kCenter,
+                                    "const field = document.getElementById('" + id +
+                                        "'); field.focus(); return document.activeElement === field;");
+    return focused == Json(true) && xdotool("type --delay 20 \"" + text + "\"");
+}
+
+// Clicks the command center's pill (in the page) and waits until its pane is the active one.
+bool show_pane(shell::AppHandle& app, const std::string& tab) {
+    page_value(app, kCenter,
+               "document.querySelector('.nav-tab[data-tab=\"" + tab + "\"]').click(); return true;");
+    return wait_until([&] {
+        return page_value(app, kCenter,
+                          "return document.getElementById('pane-" + tab +
+                              "').classList.contains('active');") == Json(true);
+    });
+}
+
+// Saves a snapshot of the window for a reviewer; the picture must come out whole.
+void save_snapshot(shell::AppHandle& app, const std::string& label, const std::string& name) {
+    std::this_thread::sleep_for(700ms);  // the pane's fade-in
+    const auto shot = snapshot(app, label, screenshot_folder() / name);
+    EXPECT_TRUE(shot.error.empty()) << name << ": " << shot.error;
+    EXPECT_GT(shot.width, 0) << name;
+}
+
+bool mentions(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& line : lines) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
 }
 
 void emit_voice(shell::AppHandle& app, const char* state) {
@@ -177,9 +222,7 @@ TEST(GtkPagesE2e, TheOverlayOnTheDesktopTakesOnlyWhatItDraws) {
         ASSERT_TRUE(wait_for_page(app, "command_center"));
 
         // The shortcut, typed into the focused command center, opens the developer console.
-        ASSERT_TRUE(wait_until([&] {
-            return xdotool("search --name \"VORN Command Center\" windowactivate --sync");
-        }, 5s));
+        ASSERT_TRUE(activate_command_center());
         ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+shift+a"));
         EXPECT_TRUE(
             wait_until([&] { return app.get_window("developer_console").has_value(); }, 5s));
@@ -280,6 +323,171 @@ TEST(GtkPagesE2e, TheFirstRunFetchesTheModelsWithTheSetUpCardShowing) {
         for (const auto& file : served) {
             EXPECT_TRUE(read_file(full.data() / file.target) == file.body) << file.path;
         }
+    });
+    EXPECT_FALSE(has_page_error(capture.err_lines()))
+        << ::testing::PrintToString(capture.err_lines());
+}
+
+// A command typed into the dialogue pane: one bubble for it, the reply twice (the command's own
+// answer and the reply's dialogue event), and the command and output lines in the feed.
+TEST(GtkPagesE2e, ACommandTypedIntoTheDialoguePaneIsAnsweredInBubblesAndTheFeed) {
+    VH_REQUIRE_X_DISPLAY();
+    DiagCapture capture;
+    FullStateRun full;
+    full.run.run([&](shell::AppHandle& app) {
+        ASSERT_TRUE(wait_for_page(app, "main"));
+        ASSERT_TRUE(overlay::show_command_center(app));
+        ASSERT_TRUE(wait_for_page(app, kCenter));
+        ASSERT_EQ(page_value(app, kCenter,
+                             "window.__dialogueEvents = [];"
+                             "await window.__HALVEX_BRIDGE__.event.listen('dialogue-event', "
+                             "(event) => window.__dialogueEvents.push(event.payload));"
+                             "return true;"),
+                  Json(true));
+        ASSERT_TRUE(show_pane(app, "chat"));
+        ASSERT_TRUE(type_into(app, "manual-text-input", "open notepad"));
+        ASSERT_TRUE(xdotool("key Return"));
+
+        Json events;
+        ASSERT_TRUE(wait_until([&] {
+            events = page_value(app, kCenter, "return window.__dialogueEvents;");
+            return events.is_array() && !events.empty();
+        }));
+        ASSERT_EQ(events.size(), 1u) << events.dump();
+        EXPECT_EQ(events[0].value("sender", ""), "Vorn");
+        const std::string reply = events[0].value("message", "");
+        ASSERT_FALSE(reply.empty());
+
+        const Json wanted = Json::array({Json::array({"chat-bubble user", "open notepad"}),
+                                         Json::array({"chat-bubble vorn", reply}),
+                                         Json::array({"chat-bubble vorn", reply})});
+        Json bubbles;
+        EXPECT_TRUE(wait_until([&] {
+            bubbles = page_value(app, kCenter,
+                                 "return Array.from(document.querySelectorAll('#chat-logs "
+                                 ".chat-bubble'), (b) => [b.className, "
+                                 "b.firstElementChild.textContent]);");
+            return bubbles == wanted;
+        })) << bubbles.dump();
+
+        const Json feed = page_value(app, kCenter,
+                                     "return Array.from(document.querySelectorAll("
+                                     "'#mc-terminal-logs .log-line'), (line) => line.textContent);");
+        ASSERT_TRUE(feed.is_array()) << feed.dump();
+        const auto lines = feed.get<std::vector<std::string>>();
+        EXPECT_TRUE(mentions(lines, "Command input: \"open notepad\"")) << feed.dump();
+        // The output line quotes the reply's start.
+        const std::string output = "Execution output: \"";
+        bool quoted = false;
+        for (const auto& line : lines) {
+            const auto at = line.find(output);
+            if (at == std::string::npos || !line.ends_with("...\"")) continue;
+            const auto head = line.substr(at + output.size(),
+                                          line.size() - at - output.size() - 4);
+            quoted = !head.empty() && reply.starts_with(head);
+        }
+        EXPECT_TRUE(quoted) << feed.dump();
+        save_snapshot(app, kCenter, "command_center-chat.png");
+    });
+    EXPECT_FALSE(has_page_error(capture.err_lines()))
+        << ::testing::PrintToString(capture.err_lines());
+}
+
+// The language-model key typed into the settings: stored sealed, and a fresh command center
+// after the minimize button shows only the mask, with the key nowhere in its document or the
+// console output.
+TEST(GtkPagesE2e, ATypedKeyIsStoredSealedAndAFreshPageShowsOnlyTheMask) {
+    VH_REQUIRE_X_DISPLAY();
+    DiagCapture capture;
+    const std::string key = "gsk_test_key_123";
+    FullStateRun full;
+    const auto stored_key = [&]() -> std::optional<std::string> {
+        auto locked = full.state->db->lock();
+        if (!locked) return std::nullopt;
+        auto value = (**locked).get_setting("groq_api_key");
+        return value ? *value : std::nullopt;
+    };
+    full.run.run([&](shell::AppHandle& app) {
+        ASSERT_TRUE(wait_for_page(app, "main"));
+        ASSERT_TRUE(overlay::show_command_center(app));
+        ASSERT_TRUE(wait_for_page(app, kCenter));
+        ASSERT_TRUE(show_pane(app, "settings"));
+        ASSERT_TRUE(wait_until([&] {
+            return page_value(app, kCenter,
+                              "return !document.getElementById('groq-api-key').disabled;") ==
+                   Json(true);
+        }));
+        ASSERT_TRUE(type_into(app, "groq-api-key", key));
+        ASSERT_TRUE(wait_until([&] { return stored_key() == key; })) << stored_key().value_or("");
+
+        page_value(app, kCenter,
+                   "document.getElementById('close-dashboard-btn').click(); return true;");
+        ASSERT_TRUE(wait_until([&] { return !app.get_window(kCenter).has_value(); }));
+
+        ASSERT_TRUE(overlay::show_command_center(app));
+        ASSERT_TRUE(wait_for_page(app, kCenter));
+        ASSERT_TRUE(show_pane(app, "settings"));
+        EXPECT_TRUE(wait_until([&] {
+            return page_value(app, kCenter,
+                              "return document.getElementById('groq-api-key').value;") ==
+                   Json("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+        }));
+        EXPECT_EQ(page_value(app, kCenter,
+                             "const key = '" + key + "';"
+                             "return document.documentElement.outerHTML.includes(key) || "
+                             "document.body.innerText.includes(key) || "
+                             "Array.from(document.querySelectorAll('input, select, textarea'))"
+                             ".some((field) => field.value.includes(key));"),
+                  Json(false));
+        save_snapshot(app, kCenter, "command_center-settings.png");
+    });
+    auto locked = full.state->db->lock();
+    ASSERT_TRUE(locked);
+    auto statement = (**locked).prepare("SELECT value FROM settings WHERE key = ?1");
+    ASSERT_TRUE(statement) << statement.error();
+    statement->bind_text(1, "groq_api_key");
+    const auto row = statement->step();
+    ASSERT_TRUE(row && *row);
+    const auto stored = statement->read_text(0);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->starts_with("vh1:")) << *stored;
+    EXPECT_EQ(stored->find(key), std::string::npos);
+    EXPECT_FALSE(mentions(capture.out_lines(), key));
+    EXPECT_FALSE(mentions(capture.err_lines(), key));
+    EXPECT_FALSE(has_page_error(capture.err_lines()))
+        << ::testing::PrintToString(capture.err_lines());
+}
+
+// A developer-log entry's markup shows as its text in the console's tab.
+TEST(GtkPagesE2e, TheDeveloperConsoleShowsAnEntrysMarkupAsText) {
+    VH_REQUIRE_X_DISPLAY();
+    DiagCapture capture;
+    FullStateRun full;
+    full.run.run([&](shell::AppHandle& app) {
+        ASSERT_TRUE(wait_for_page(app, "main"));
+        overlay::AppWindowManager windows(app);
+        ASSERT_TRUE(overlay::toggle_developer_console(windows));
+        ASSERT_TRUE(wait_for_page(app, kConsole));
+        // A listener of the test's own, made after the page's: the entry reaches both.
+        ASSERT_EQ(page_value(app, kConsole,
+                             "await window.__HALVEX_BRIDGE__.event.listen('dev-log', () => {});"
+                             "document.querySelector('.tab-btn[data-tab=\"intent\"]').click();"
+                             "return true;"),
+                  Json(true));
+        dev_log::log_dev_event(app, "Intent", "info", "<b>typed</b>");
+        Json shown;
+        EXPECT_TRUE(wait_until([&] {
+            shown = page_value(app, kConsole,
+                               "return Array.from(document.querySelectorAll('#logs-list "
+                               ".log-line .msg'), (line) => line.textContent);");
+            return shown == Json::array({"<b>typed</b>"});
+        })) << shown.dump();
+        EXPECT_EQ(page_value(app, kConsole, "return document.querySelector('#logs-list b');"),
+                  Json(nullptr));
+        EXPECT_EQ(page_value(app, kConsole,
+                             "return document.getElementById('badge-intent').textContent;"),
+                  Json("1"));
+        save_snapshot(app, kConsole, "developer_console-intent.png");
     });
     EXPECT_FALSE(has_page_error(capture.err_lines()))
         << ::testing::PrintToString(capture.err_lines());

@@ -28,6 +28,7 @@
 #include "paths.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/sodium_secret_protector.hpp"
 #include "setup_hook.hpp"
 #include "shell/app.hpp"
 #include "shell/app_context.hpp"
@@ -165,12 +166,14 @@ inline void write_all_parts(const std::filesystem::path& data) {
 }
 
 // One test's application: the full state over a temporary database and the fake platform (with
-// the real HTTP client, for the test's own local servers), a private data folder in
-// LOCALAPPDATA, and the test's extras.
+// the real HTTP client, for the test's own local servers, and the real secret protector, its key
+// file in the temporary folder, so the language-model key is sealed as the program seals it), a
+// private data folder in LOCALAPPDATA, and the test's extras.
 struct FullStateRun {
     explicit FullStateRun(const GtkShellRun::Extras& extras = {}, bool parts_present = true)
         : local("LOCALAPPDATA", (dir / "local").string()),
-          run(make_platform(), full_app_state(platform_view(), dir.path()), extras) {
+          state(full_app_state(platform_view(), dir.path())),
+          run(make_platform(), state, extras) {
         if (parts_present) write_all_parts(data());
     }
 
@@ -179,6 +182,9 @@ struct FullStateRun {
     TempDir dir;
     ScopedEnv local;
     platform::fake::FakePlatform fakes = with_http_client(platform::fake::make_fake_platform());
+    std::shared_ptr<platform::SecretProtector> protector =
+        std::make_shared<platform::SodiumSecretProtector>(dir / "secret.key");
+    std::shared_ptr<app_state::AppState> state;
     GtkShellRun run;
 
 private:
@@ -187,7 +193,11 @@ private:
         return made;
     }
     platform::fake::FakePlatform make_platform() const { return fakes; }
-    platform::Platform platform_view() const { return fakes.platform(); }
+    platform::Platform platform_view() const {
+        auto view = fakes.platform();
+        view.secret_protector = protector;
+        return view;
+    }
 };
 
 // The JSON result of an async function body run in a window ("return 1 + 1;"), or the error.
