@@ -17,10 +17,10 @@
 #include "platform/fake/faulty_file_moves.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
+#include "support/fake_speech.hpp"
 #include "support/recording_app.hpp"
 #include "support/temp_dir.hpp"
 #include "text/debug_quote.hpp"
-#include "voice/tts.hpp"
 
 namespace vh::control {
 namespace {

@@ -21,9 +21,6 @@
 #include "support/diag_capture.hpp"
 #include "support/fake_command_services.hpp"
 #include "support/temp_dir.hpp"
-#include "voice/speech_style_engine.hpp"
-#include "voice/tts.hpp"
-#include "voice/voice_manager.hpp"
 
 namespace vh::pipeline {
 namespace {
@@ -44,8 +41,6 @@ protected:
         state->services->emergency_stop = services.emergency;
         state->services->self_improvement = services.self_improvement;
         state->services->snapshots = std::make_shared<environment_awareness::fake::FakeSnapshotProvider>();
-        state->services->voice_manager = std::make_shared<voice::InterimVoiceManager>();
-        state->services->speech_style = std::make_shared<voice::InterimSpeechStyleEngine>();
         auto managed = shell::Builder(fakes.platform(), shell::headless::recording_backend())
                            .manage(state)
                            .build(*shell::build_context());
