@@ -1,20 +1,19 @@
 #include "environment_awareness/powershell.hpp"
 
+#include "platform/powershell_job.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::environment_awareness {
 
 bool powershell_enabled(const platform::Platform& platform) {
-    return platform.env && platform.env->get("VH_POWERSHELL") == "1";
+    return platform.env && platform::powershell_opted_in(*platform.env);
 }
 
 std::optional<std::string> run_powershell(const platform::Platform& platform,
                                           std::string_view command) {
     if (!platform.process_runner) return std::nullopt;
-    platform::ProcessSpec job;
-    job.program = "powershell";
-    job.args = {"-NoProfile", "-Command", std::string(command)};
+    platform::ProcessSpec job = platform::powershell_job(command);
     job.stdin_data = std::string();
     if (platform.env) {
         if (auto path = platform.env->get("PATH")) job.env["PATH"] = std::move(*path);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/command_words.hpp"
+#include "platform/powershell_job.hpp"
 
 namespace vh::platform {
 
@@ -30,16 +31,14 @@ CommandOutcome DirectCommandShell::run(std::string_view text, Seconds limit) {
 }
 
 CommandOutcome PowerShellCommandShell::run(std::string_view text, Seconds limit) {
-    ProcessSpec job;
-    job.program = "powershell";
-    job.args = {"-NoProfile", "-Command", std::string(text)};
+    ProcessSpec job = powershell_job(text);
     job.timeout = limit;
     return run_command_job(*runner_, job);
 }
 
 std::shared_ptr<CommandShell> make_linux_command_shell(const Env& env,
                                                        std::shared_ptr<ProcessRunner> runner) {
-    if (env.get("VH_POWERSHELL") == std::optional<std::string>("1")) {
+    if (powershell_opted_in(env)) {
         return std::make_shared<PowerShellCommandShell>(std::move(runner));
     }
     return std::make_shared<DirectCommandShell>(std::move(runner));
