@@ -10,6 +10,7 @@
 #include "control/task_manager.hpp"
 #include "diag/diag.hpp"
 #include "ipc/assistant_events.hpp"
+#include "text/phrases.hpp"
 #include "text/unicode.hpp"
 #include "voice/tts.hpp"
 
@@ -18,11 +19,7 @@ namespace vh::control {
 bool is_emergency_command(std::string_view text) {
     static constexpr std::array<std::string_view, 4> kPhrases = {
         "stop everything", "emergency stop", "abort", "shut it down"};
-    const std::string form = text::trim(text::to_lower(text));
-    for (std::string_view phrase : kPhrases) {
-        if (form.find(phrase) != std::string::npos) return true;
-    }
-    return false;
+    return text::contains_any(text::trim(text::to_lower(text)), kPhrases);
 }
 
 void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* state,

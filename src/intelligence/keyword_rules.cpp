@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 
 #include "intelligence/normalise.hpp"
+#include "text/phrases.hpp"
 
 namespace vh::intelligence {
 
@@ -13,10 +15,8 @@ namespace {
 using Words = std::initializer_list<std::string_view>;
 
 bool contains_any(std::string_view n, Words phrases) {
-    for (const std::string_view phrase : phrases) {
-        if (n.find(phrase) != std::string_view::npos) return true;
-    }
-    return false;
+    return text::contains_any(n,
+                              std::span<const std::string_view>(phrases.begin(), phrases.size()));
 }
 
 bool contains_any_word(std::string_view n, Words words) {
