@@ -165,7 +165,7 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     plugins.workspace = {lookup.env, options.platform.clock};
     state->plugin_manager =
         std::make_shared<Guarded<plugin::PluginManager>>(plugin::built_in_plugins(plugins));
-    state->screen_context = std::make_shared<screen_context_engine::ScreenContextEngine>();
+    state->screen_context = std::make_shared<screen_context_engine::ScreenContextEngine>(options.platform);
     state->whisper = std::make_shared<voice::WhisperEngine>(
         voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
 

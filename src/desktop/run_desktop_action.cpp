@@ -1,12 +1,15 @@
 #include "desktop/run_desktop_action.hpp"
 
 #include "consciousness/presence.hpp"
-#include "core/never_destroyed.hpp"
+#include "desktop/automation_runtime.hpp"
 #include "rt/catch_all.hpp"
 
 namespace vh::desktop {
 
-const AutomationTable& automation_table() { return never_destroyed<AutomationTable>(); }
+const AutomationTable& automation_table() {
+    static const auto* table = new AutomationTable(automation_runtime::verbs());
+    return *table;
+}
 
 Result<OrderedJson> run_action(const AutomationTable& table, const std::string& verb,
                                const Json& args, const shell::AppHandle& app) {

@@ -21,7 +21,7 @@ using DesktopAction = std::function<Result<OrderedJson>(const Json& args,
                                                         const shell::AppHandle& app)>;
 using AutomationTable = std::map<std::string, DesktopAction, std::less<>>;
 
-// The verbs, matched by exact, case-sensitive name. No verb is available yet.
+// The verbs, matched by exact, case-sensitive name: the automation runtime's seven.
 const AutomationTable& automation_table();
 
 // Looks the verb up in `table` and runs it; an unknown verb fails with "Unknown action: <verb>".

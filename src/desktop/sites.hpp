@@ -18,6 +18,9 @@ inline constexpr std::string_view kGoogle = "https://www.google.com";
 inline constexpr std::string_view kGmail = "https://mail.google.com";
 inline constexpr std::string_view kX = "https://x.com";
 inline constexpr std::string_view kChatGpt = "https://chatgpt.com";
+inline constexpr std::string_view kGitHub = "https://github.com";
+// The address the screen context gives a browser window whose title names no known site.
+inline constexpr std::string_view kScreenPlaceholderPage = "https://localhost/";
 
 // In order: the first row whose key occurs in the target decides. Row 7's key is the X
 // service's own host, so it also matches inside other names ending in "x.com".
@@ -30,7 +33,7 @@ inline constexpr std::array<Site, 21> kSites{{
     {"twitter", "https://twitter.com"},
     {"x.com", kX},
     {"reddit", "https://www.reddit.com"},
-    {"github", "https://github.com"},
+    {"github", kGitHub},
     {"linkedin", "https://www.linkedin.com"},
     {"whatsapp", "https://web.whatsapp.com"},
     {"netflix", "https://www.netflix.com"},

@@ -19,18 +19,25 @@ std::size_t utf16_length(std::string_view text) {
     return units;
 }
 
+
+}  // namespace
+
+std::string truncate_title(std::string_view title) {
+    return text::truncate_utf16_units(title, kMaxTitleUnits);
+}
+
+std::string read_title(const platform::WindowSystem& windows, platform::WindowId window) {
+    std::string title = truncate_title(text::utf8_lossy(windows.title(window)));
+    if (title.empty()) title = "unknown";
+    return title;
+}
+
 std::string read_process_name(const platform::WindowSystem& windows, platform::WindowId window) {
     const platform::Pid pid = windows.process_id(window);
     if (pid == 0) return "unknown.exe";
     const auto path = windows.image_path(pid);
     if (!path) return "unknown.exe";
     return process_name_from_path(text::utf8_lossy(path->string()));
-}
-
-}  // namespace
-
-std::string truncate_title(std::string_view title) {
-    return text::truncate_utf16_units(title, kMaxTitleUnits);
 }
 
 std::string process_name_from_path(std::string_view path) {
@@ -45,9 +52,8 @@ ActiveWindowInfo capture(const platform::Platform& platform) {
         windows == nullptr ? platform::no_window : windows->foreground();
     if (window == platform::no_window) return ActiveWindowInfo{0, "unknown", "unknown"};
 
-    std::string title = truncate_title(text::utf8_lossy(windows->title(window)));
-    if (title.empty()) title = "unknown";
-    return ActiveWindowInfo{window, std::move(title), read_process_name(*windows, window)};
+    return ActiveWindowInfo{window, read_title(*windows, window),
+                            read_process_name(*windows, window)};
 }
 
 }  // namespace vh::environment_awareness::active_window

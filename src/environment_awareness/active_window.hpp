@@ -21,6 +21,13 @@ inline constexpr std::size_t kMaxPathUnits = 260;
 // cannot be found out (pid 0, no path, a path too long) is "unknown.exe".
 ActiveWindowInfo capture(const platform::Platform& platform);
 
+// A window's title through truncate_title; "unknown" when it is empty.
+std::string read_title(const platform::WindowSystem& windows, platform::WindowId window);
+
+// The file name of the executable of a window's process, "unknown.exe" when it cannot be found
+// out (pid 0, no path, a path too long).
+std::string read_process_name(const platform::WindowSystem& windows, platform::WindowId window);
+
 // The file name of an executable path: the text after its last "/" or "\" (the whole path when
 // it has neither), or "unknown.exe" for a path of kMaxPathUnits UTF-16 units or more.
 std::string process_name_from_path(std::string_view path);

@@ -8,6 +8,7 @@
 #include "platform/linux/linux_power.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
+#include "platform/linux/tesseract_ocr.hpp"
 #include "platform/linux/x11/x11_desktop.hpp"
 
 namespace vh::platform {
@@ -23,6 +24,8 @@ Platform make_linux_platform() {
     platform.power = std::make_shared<LinuxPower>(platform.process_runner, platform.env);
     platform.files = std::make_shared<LinuxFileMoves>();
     platform.command_shell = make_linux_command_shell(*platform.env, platform.process_runner);
+    // Recognition works on pictures, so it is there with or without a display.
+    platform.ocr_factory = std::make_shared<TesseractOcrFactory>(platform.env);
     // The desktop seams need an X display; without one they stay null.
     if (auto desktop = x11::open_x11_desktop(platform.process_runner)) {
         platform.window_system = std::move(desktop->window_system);

@@ -93,9 +93,9 @@ TEST(DesktopRunDesktopAction, ArgumentErrorsRejectFromTheTaskWithoutTouchingTheP
     }
 }
 
-TEST(DesktopRunDesktopAction, EveryVerbIsUnknownForNowAndThePresenceGoesBackToMonitoring) {
+TEST(DesktopRunDesktopAction, AnUnknownVerbFailsAndThePresenceGoesBackToMonitoring) {
     for (const char* args : {R"({"action":"Click","args":null})",
-                             R"({"action":"click","args":{}})", R"({"action":"","args":[1]})"}) {
+                             R"({"action":"clicks","args":{}})", R"({"action":"","args":[1]})"}) {
         SCOPED_TRACE(args);
         vh::test::PresenceSounds sounds;
         IpcTestApp app;
@@ -110,7 +110,11 @@ TEST(DesktopRunDesktopAction, EveryVerbIsUnknownForNowAndThePresenceGoesBackToMo
                   (std::vector<std::string>{"Working", "Monitoring"}));
         EXPECT_EQ(stored_presence(app), PresenceState::Monitoring);
     }
-    EXPECT_TRUE(automation_table().empty());
+    std::vector<std::string> names;
+    for (const auto& [name, verb] : automation_table()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"click", "double_click", "find_ui_element",
+                                               "manipulate_window", "move_to", "right_click",
+                                               "type_text"}));
 }
 
 TEST(DesktopRunAction, RunsTheVerbOfExactlyThatNameWithItsArguments) {

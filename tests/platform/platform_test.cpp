@@ -12,6 +12,7 @@
 #include "platform/linux/linux_power.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
+#include "platform/linux/tesseract_ocr.hpp"
 
 namespace vh::platform {
 namespace {
@@ -94,7 +95,7 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_NE(dynamic_cast<LinuxApps*>(platform.apps.get()), nullptr);
     EXPECT_NE(dynamic_cast<LinuxLauncher*>(platform.launcher.get()), nullptr);
     EXPECT_NE(dynamic_cast<LinuxPower*>(platform.power.get()), nullptr);
-    EXPECT_EQ(platform.ocr_factory, nullptr);
+    EXPECT_NE(dynamic_cast<TesseractOcrFactory*>(platform.ocr_factory.get()), nullptr);
     EXPECT_EQ(platform.speech, nullptr);
     EXPECT_EQ(platform.sound_out, nullptr);
     EXPECT_EQ(platform.microphone, nullptr);
