@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "consciousness/presence.hpp"
 #include "ipc/ipc_test_app.hpp"
+#include "paths.hpp"
 #include "support/diag_capture.hpp"
+#include "voice/presence_system.hpp"
 
 namespace vh::desktop {
 namespace {
@@ -199,6 +202,15 @@ TEST(AutomationRuntime, FindingFailsWithTheCauseAlone) {
               "error: " + std::string(screen_context_engine::kNoOcrEngine));
 }
 
+// Where the presence sounds are looked for; the test data folder has none, so each presence
+// change says so.
+std::string presence_sound(const std::string& name) {
+    using voice::presence_system::kPresenceFolder;
+    const std::filesystem::path folder =
+        paths::resolve_path(kPresenceFolder, paths::dev_fallback(kPresenceFolder));
+    return (folder / (name + ".wav")).string();
+}
+
 TEST(AutomationRuntime, WindowActions) {
     struct WindowCase {
         const char* args;
@@ -207,7 +219,10 @@ TEST(AutomationRuntime, WindowActions) {
     };
     const std::vector<WindowCase> cases = {
         {R"({"app_name":"notes","action":"Minimize"})", kOk,
-         {"DesktopControl: Minimizing window: notes"}},
+         {"PresenceSystem: Signature file for Working not found at " + presence_sound("working"),
+          "DesktopControl: Minimizing window: notes",
+          "PresenceSystem: Signature file for Monitoring not found at " +
+              presence_sound("monitoring")}},
         {R"({"app_name":"notes","action":"shrink"})", "error: Unknown window action: shrink", {}},
         {R"({"app_name":"zzz","action":"focus"})", "error: Window for app 'zzz' not found", {}},
         {R"({"action":"focus"})", "error: Missing app_name", {}},
