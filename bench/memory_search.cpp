@@ -84,7 +84,9 @@ Result<std::vector<MemoryItem>> read_items(vh::database::Statement& stmt) {
 
 // The search's scan statement, read, scored and ranked as the search did, without its writes.
 Result<std::size_t> scan_and_rank(Database& db, std::string_view query) {
-    auto stmt = db.prepare(vh::database::kSearchMemoriesSql);
+    auto stmt = db.prepare(vh::database::memory_match_sql(vh::database::kSearchMemoriesHead,
+                                                          vh::database::kContentRead,
+                                                          vh::database::kSearchMemoriesTail));
     if (!stmt) return vh::err(stmt.error());
     stmt->bind_text(1, vh::database::like_contains(query));
     auto items = read_items(*stmt);
