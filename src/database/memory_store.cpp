@@ -201,16 +201,14 @@ void record_recalls(Database& db, const std::vector<std::int64_t>& ids) {
 
 // The contents of the first `limit` memories matching the query in rank order, every match
 // counted as a recall when `recall`. Scores come from the values read before the recall writes;
-// a failing recall write is skipped. The reads and writes share one transaction.
+// a failing recall write is skipped. The reads take no write lock, as a search always has: the
+// connection is used by one caller at a time and no other connection changes the memories.
 Result<std::vector<std::string>> ranked_search(Database& db, std::string_view query,
                                                std::size_t limit, bool recall) {
-    auto tx = Transaction::begin(db);
-    if (!tx) return err(tx.error());
     std::vector<std::int64_t> ids;
     auto items = first_matches(db, query, limit, recall ? &ids : nullptr);
     if (!items) return err(items.error());
     if (!ids.empty()) record_recalls(db, ids);
-    if (auto done = tx->commit(); !done) return err(done.error());
     std::vector<std::string> contents;
     contents.reserve(items->size());
     for (auto& item : *items) contents.push_back(std::move(item.content));
