@@ -11,7 +11,8 @@
 // Searches of three code points or more find their candidates through the memory text index and
 // count the recalls with one statement. "search_before" is the search as it was before, kept here
 // for the same-run ratio: the scan statement, one recall UPDATE per hit, a sort of every hit.
-// "ranked_top50" lists the 50 best memories without a recall (a bounded partial sort); its
+// "ranked_top50" lists the 50 best memories without a recall (ranked on the scores as they are
+// read, a heap of 50, then the 50 contents read); its
 // "ranked_top50_before" reads and sorts every memory and keeps the first 50.
 //
 // A full run repeats each case nine times and reports the median and the 95th percentile of
@@ -84,7 +85,9 @@ Result<std::vector<MemoryItem>> read_items(vh::database::Statement& stmt) {
 
 // The search's scan statement, read, scored and ranked as the search did, without its writes.
 Result<std::size_t> scan_and_rank(Database& db, std::string_view query) {
-    auto stmt = db.prepare(vh::database::kSearchMemoriesSql);
+    auto stmt = db.prepare(vh::database::memory_match_sql(vh::database::kSearchMemoriesHead,
+                                                          vh::database::kContentRead,
+                                                          vh::database::kSearchMemoriesTail));
     if (!stmt) return vh::err(stmt.error());
     stmt->bind_text(1, vh::database::like_contains(query));
     auto items = read_items(*stmt);

@@ -106,6 +106,11 @@ Result<Database> Database::open(std::string_view path, OpenOptions options) {
         (void)db.execute("PRAGMA synchronous = NORMAL");
     }
 
+    // The page cache grows with use up to this bound (SQLite's default is 2 MiB), so a store of
+    // tens of thousands of memories is listed and searched from memory rather than re-read
+    // from the file on every scan, while a small store keeps its small cache.
+    (void)db.execute("PRAGMA cache_size = -32768");
+
     if (auto schema = initialize_schema(db, *options.env); !schema) return err(schema.error());
     return db;
 }

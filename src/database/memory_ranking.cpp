@@ -53,37 +53,64 @@ void rank_first(std::vector<MemoryItem>& items, std::size_t limit) {
         rank_by_score(items);
         return;
     }
-    // Slots below the limit holding a NaN score keep their item; the others take the best
-    // scored items, highest first and in their order among equals.
-    std::vector<std::size_t> scored;
-    scored.reserve(items.size());
-    std::size_t fixed_slots = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!std::isnan(items[i].score)) {
-            scored.push_back(i);
-        } else if (i < limit) {
-            ++fixed_slots;
-        }
+    FirstRanked first(limit);
+    for (auto& item : items) first.add(std::move(item));
+    items = std::move(first).take();
+}
+
+namespace {
+
+// Higher score first, then the earlier item.
+bool ranks_before(double score_a, std::size_t index_a, double score_b, std::size_t index_b) {
+    if (score_a != score_b) return score_a > score_b;
+    return index_a < index_b;
+}
+
+template <class Scored>
+bool ranks_before(const Scored& a, const Scored& b) {
+    return ranks_before(a.item.score, a.index, b.item.score, b.index);
+}
+
+}  // namespace
+
+void FirstRanked::add(MemoryItem item) {
+    const std::size_t index = added_++;
+    if (std::isnan(item.score)) {
+        if (index < limit_) unscored_.push_back(Scored{std::move(item), index});
+        return;
     }
-    const std::size_t wanted = std::min(limit - fixed_slots, scored.size());
-    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(wanted),
-                      scored.end(), [&items](std::size_t a, std::size_t b) {
-                          if (items[a].score != items[b].score) {
-                              return items[a].score > items[b].score;
-                          }
-                          return a < b;
-                      });
+    const auto worse_on_top = [](const Scored& a, const Scored& b) { return ranks_before(a, b); };
+    if (best_.size() < limit_) {
+        best_.push_back(Scored{std::move(item), index});
+        std::push_heap(best_.begin(), best_.end(), worse_on_top);
+        return;
+    }
+    if (best_.empty()) return;
+    const Scored& worst = best_.front();
+    if (!ranks_before(item.score, index, worst.item.score, worst.index)) return;
+    std::pop_heap(best_.begin(), best_.end(), worse_on_top);
+    best_.back() = Scored{std::move(item), index};
+    std::push_heap(best_.begin(), best_.end(), worse_on_top);
+}
+
+// A slot below the limit holding a NaN score keeps its item; the others take the best scored
+// items, highest first and in their order among equals.
+std::vector<MemoryItem> FirstRanked::take() && {
+    std::sort(best_.begin(), best_.end(),
+              [](const Scored& a, const Scored& b) { return ranks_before(a, b); });
     std::vector<MemoryItem> first;
-    first.reserve(limit);
-    std::size_t next = 0;
-    for (std::size_t slot = 0; slot < limit && (slot < items.size()); ++slot) {
-        if (std::isnan(items[slot].score)) {
-            first.push_back(std::move(items[slot]));
-        } else if (next < wanted) {
-            first.push_back(std::move(items[scored[next++]]));
+    const std::size_t slots = std::min(limit_, added_);
+    first.reserve(slots);
+    auto scored = best_.begin();
+    auto unscored = unscored_.begin();
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        if (unscored != unscored_.end() && unscored->index == slot) {
+            first.push_back(std::move((unscored++)->item));
+        } else if (scored != best_.end()) {
+            first.push_back(std::move((scored++)->item));
         }
     }
-    items = std::move(first);
+    return first;
 }
 
 }  // namespace vh::database

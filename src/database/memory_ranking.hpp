@@ -36,7 +36,27 @@ bool is_due_for_deletion(double decay);
 void rank_by_score(std::vector<MemoryItem>& items);
 
 // The first `limit` items of rank_by_score's order, and only those: the best are picked with a
-// bounded partial sort instead of sorting every item.
+// bounded heap instead of sorting every item.
 void rank_first(std::vector<MemoryItem>& items, std::size_t limit);
+
+// rank_first over items handed in one at a time, holding at most `limit` of them (plus those
+// with a NaN score among the first `limit`), so a long listing is ranked without being kept.
+class FirstRanked {
+public:
+    explicit FirstRanked(std::size_t limit) : limit_(limit) {}
+    void add(MemoryItem item);
+    // The first `limit` items of rank_by_score's order over every item added.
+    std::vector<MemoryItem> take() &&;
+
+private:
+    struct Scored {
+        MemoryItem item;
+        std::size_t index = 0;
+    };
+    std::size_t limit_;
+    std::size_t added_ = 0;
+    std::vector<Scored> best_;      // a heap, the worst of the best on top
+    std::vector<Scored> unscored_;  // NaN scores at an index below the limit, in index order
+};
 
 }  // namespace vh::database

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,41 +75,108 @@ std::size_t code_points(std::string_view text) {
 }
 
 // The statement finding the query's memories: every memory for the empty query, the text index
-// for three code points or more (when the store has it), else the scan.
-Result<Statement> matching_statement(Database& db, std::string_view query) {
-    if (query.empty()) return db.prepare(kAllMemoriesSql);
+// for three code points or more (when the store has it), else the scan. `content` is
+// kContentRead or kContentUnread (memory_queries.hpp).
+Result<Statement> matching_statement(Database& db, std::string_view query,
+                                     std::string_view content) {
+    if (query.empty()) return db.prepare(memory_match_sql("SELECT ", content, kAllMemoriesTail));
     if (text::is_valid_utf8(query) && code_points(query) >= kIndexedQueryCodePoints) {
-        if (auto indexed = db.prepare(kIndexedSearchMemoriesSql)) {
+        if (auto indexed =
+                db.prepare(memory_match_sql("SELECT ", content, kIndexedSearchMemoriesTail))) {
             indexed->bind_text(1, like_contains(query)).bind_text(2, memory_index_phrase(query));
             return indexed;
         }
     }
-    auto scan = db.prepare(kSearchMemoriesSql);
+    auto scan = db.prepare(memory_match_sql(kSearchMemoriesHead, content, kSearchMemoriesTail));
     if (scan) scan->bind_text(1, like_contains(query));
     return scan;
 }
 
-// The memories matching the query with their scores, in id order.
-Result<std::vector<MemoryItem>> read_matches(Database& db, std::string_view query) {
-    auto stmt = matching_statement(db, query);
+// Hands each memory matching the query to `take` in id order, with its score, and with its
+// content when `with_content`, else with an empty content (a content that is not text still
+// fails the read).
+template <class Take>
+Result<void> for_each_match(Database& db, std::string_view query, bool with_content, Take take) {
+    auto stmt = matching_statement(db, query, with_content ? kContentRead : kContentUnread);
     if (!stmt) return err(stmt.error());
-    const Statement& rows = *stmt;
-    return read_rows(*stmt, [&rows](RowReader& row) {
+    for (;;) {
+        auto has_row = stmt->step();
+        if (!has_row) return err(has_row.error());
+        if (!*has_row) return ok();
+        RowReader row(*stmt);
         MemoryItem item;
         item.id = row.i64(0);
-        item.content = row.text(1);
+        if (with_content) {
+            item.content = row.text(1);
+        } else {
+            (void)row.optional_text(1);
+        }
         item.score = memory_score(row.real_or(2, kDefaultImportance), row.real_or(3, 0.0),
-                                  rows.read_i64(4).value_or(0));
-        return item;
-    });
+                                  stmt->read_i64(4).value_or(0));
+        if (!row.ok()) return err(row.error());
+        take(std::move(item));
+    }
 }
 
-std::vector<std::string> ranked_contents(std::vector<MemoryItem> items, std::size_t limit) {
-    rank_first(items, limit);
-    std::vector<std::string> contents;
-    contents.reserve(items.size());
-    for (auto& item : items) contents.push_back(std::move(item.content));
-    return contents;
+// The ids as a JSON array, for the statements taking a set of memories.
+std::string id_array(const std::vector<std::int64_t>& ids) {
+    std::string array = "[";
+    for (const auto id : ids) {
+        if (array.size() > 1) array += ',';
+        array += std::to_string(id);
+    }
+    array += ']';
+    return array;
+}
+
+// Reads the contents of the items, which were read without them.
+Result<void> fill_contents(Database& db, std::vector<MemoryItem>& items) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(items.size());
+    for (const auto& item : items) ids.push_back(item.id);
+    auto stmt = db.prepare(
+        "SELECT id, content FROM memories WHERE id IN (SELECT value FROM json_each(?1))");
+    if (!stmt) return err(stmt.error());
+    stmt->bind_text(1, id_array(ids));
+    auto contents = read_rows(*stmt, [](RowReader& row) {
+        return std::pair{row.i64(0), row.text(1)};
+    });
+    if (!contents) return err(contents.error());
+    std::unordered_map<std::int64_t, std::string> by_id(
+        std::make_move_iterator(contents->begin()), std::make_move_iterator(contents->end()));
+    for (auto& item : items) item.content = std::move(by_id[item.id]);
+    return ok();
+}
+
+// The first `limit` matching memories in rank order, with their contents, and the ids of every
+// match (when `all_ids` is given). A caller keeping every memory reads the contents with the
+// scores; one keeping a few ranks the matches as they are read, holding only the best, and
+// reads the contents of those few.
+Result<std::vector<MemoryItem>> first_matches(Database& db, std::string_view query,
+                                              std::size_t limit,
+                                              std::vector<std::int64_t>* all_ids) {
+    const auto note = [all_ids](const MemoryItem& item) {
+        if (all_ids != nullptr) all_ids->push_back(item.id);
+    };
+    if (limit == Database::kAllMemories) {
+        std::vector<MemoryItem> items;
+        auto read = for_each_match(db, query, true, [&](MemoryItem item) {
+            note(item);
+            items.push_back(std::move(item));
+        });
+        if (!read) return err(read.error());
+        rank_by_score(items);
+        return items;
+    }
+    FirstRanked first(limit);
+    auto read = for_each_match(db, query, false, [&](MemoryItem item) {
+        note(item);
+        first.add(std::move(item));
+    });
+    if (!read) return err(read.error());
+    auto items = std::move(first).take();
+    if (auto filled = fill_contents(db, items); !filled) return err(filled.error());
+    return items;
 }
 
 constexpr std::string_view kRecallOne =
@@ -118,41 +186,44 @@ constexpr std::string_view kRecallOne =
 // One statement counts every hit as recalled (the ids go in as a JSON array). When it fails
 // (a row refuses the write), each hit is written on its own and a failing one is skipped, so
 // the others still count.
-void record_recalls(Database& db, const std::vector<MemoryItem>& items) {
-    std::string ids = "[";
-    for (const auto& item : items) {
-        if (ids.size() > 1) ids += ',';
-        ids += std::to_string(item.id);
-    }
-    ids += ']';
+void record_recalls(Database& db, const std::vector<std::int64_t>& ids) {
     auto all = db.prepare(
         "UPDATE memories SET recall_frequency = recall_frequency + 1, "
         "last_recalled_at = CURRENT_TIMESTAMP WHERE id IN (SELECT value FROM json_each(?1))");
-    if (all && all->bind_text(1, ids).run()) return;
+    if (all && all->bind_text(1, id_array(ids)).run()) return;
     auto tx = Transaction::begin(db);
-    for (const auto& item : items) {
+    for (const auto id : ids) {
         auto recall = db.prepare(kRecallOne);
-        if (recall) (void)recall->bind_i64(1, item.id).run();
+        if (recall) (void)recall->bind_i64(1, id).run();
     }
     if (tx) (void)tx->commit();
 }
 
+// The contents of the first `limit` memories matching the query in rank order, every match
+// counted as a recall when `recall`. Scores come from the values read before the recall writes;
+// a failing recall write is skipped. The reads take no write lock, as a search always has: the
+// connection is used by one caller at a time and no other connection changes the memories.
+Result<std::vector<std::string>> ranked_search(Database& db, std::string_view query,
+                                               std::size_t limit, bool recall) {
+    std::vector<std::int64_t> ids;
+    auto items = first_matches(db, query, limit, recall ? &ids : nullptr);
+    if (!items) return err(items.error());
+    if (!ids.empty()) record_recalls(db, ids);
+    std::vector<std::string> contents;
+    contents.reserve(items->size());
+    for (auto& item : *items) contents.push_back(std::move(item.content));
+    return contents;
+}
+
 }  // namespace
 
-// Every hit counts as a recall. Scores come from the values read before the recall writes;
-// a failing recall write is skipped.
 Result<std::vector<std::string>> Database::search_memories(std::string_view query,
                                                            std::size_t limit) {
-    auto items = read_matches(*this, query);
-    if (!items) return err(items.error());
-    if (!items->empty()) record_recalls(*this, *items);
-    return ranked_contents(std::move(*items), limit);
+    return ranked_search(*this, query, limit, true);
 }
 
 Result<std::vector<std::string>> Database::list_ranked_memories(std::size_t limit) {
-    auto items = read_matches(*this, "");
-    if (!items) return err(items.error());
-    return ranked_contents(std::move(*items), limit);
+    return ranked_search(*this, "", limit, false);
 }
 
 Result<std::int64_t> Database::last_memory_id() {

@@ -100,21 +100,25 @@ TEST_F(MemoryIndex, SearchesGiveTheScansMemoriesInItsOrderAndCountTheSameRecalls
         "ote 1", "e 29 ab",  // across words
         "no such memory",
     };
-    for (const char* query : queries) {
-        SCOPED_TRACE(query);
-        const std::vector<std::string> expected = scanned(db, query);
-        const auto before = recall_counts(raw);
-        auto found = db.search_memories(query);
-        ASSERT_TRUE(found) << found.error();
-        EXPECT_EQ(*found, expected);
-        const auto after = recall_counts(raw);
-        std::vector<std::string> recalled;
-        for (const auto& [content, count] : after) {
-            if (count != before.at(content)) recalled.push_back(content);
+    // A search keeping the first few still counts every hit as recalled.
+    for (const std::size_t limit : {Database::kAllMemories, std::size_t{3}}) {
+        for (const char* query : queries) {
+            SCOPED_TRACE(std::string(query) + " limit " + std::to_string(limit));
+            std::vector<std::string> expected = scanned(db, query);
+            std::vector<std::string> hits = expected;
+            std::sort(hits.begin(), hits.end());
+            expected.resize(std::min(expected.size(), limit));
+            const auto before = recall_counts(raw);
+            auto found = db.search_memories(query, limit);
+            ASSERT_TRUE(found) << found.error();
+            EXPECT_EQ(*found, expected);
+            const auto after = recall_counts(raw);
+            std::vector<std::string> recalled;
+            for (const auto& [content, count] : after) {
+                if (count != before.at(content)) recalled.push_back(content);
+            }
+            EXPECT_EQ(recalled, hits);
         }
-        std::vector<std::string> hits = expected;
-        std::sort(hits.begin(), hits.end());
-        EXPECT_EQ(recalled, hits);
     }
 }
 

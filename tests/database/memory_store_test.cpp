@@ -152,6 +152,9 @@ TEST_F(MemoryStore, ContentThatIsNotTextFailsTheReads) {
     // LIKE never matches a blob, so the search reaches the row through its tag.
     raw.exec("INSERT INTO memory_tags (memory_id, tag) VALUES (1, 'odd')");
     EXPECT_THAT(db.search_memories("odd").error(), HasSubstr("expected text, found blob"));
+    // Ranked for the first few only, the contents are read after the ranking: the row still fails.
+    EXPECT_THAT(db.search_memories("odd", 1).error(), HasSubstr("expected text, found blob"));
+    EXPECT_THAT(db.list_ranked_memories(1).error(), HasSubstr("expected text, found blob"));
     EXPECT_THAT(db.get_all_memories_raw().error(), HasSubstr("expected text, found blob"));
     EXPECT_THAT(db.get_all_memories_summary_raw().error(), HasSubstr("expected text, found blob"));
 }
