@@ -150,7 +150,6 @@ Result<std::string> GoalExecutionEngine::clean_downloads_workflow(
     }
 
     const fs::path archive = downloads / kArchiveFolder;
-    fs::create_directories(archive, ec);  // it may exist already, or be refused: moves tell
 
     const auto cancelled = [&tasks](const std::string& error) -> Result<std::string> {
         diag::out("clean_downloads_workflow cancelled mid-run: " + error);
@@ -181,6 +180,7 @@ Result<std::string> GoalExecutionEngine::clean_downloads_workflow(
         if (ec) size = 0;
 
         if (originals.is_duplicate(size, name)) {
+            fs::create_directories(archive, ec);  // it may exist, or be refused: the move tells
             if (move(path, archive / name)) {
                 ++tally.duplicates_moved;
                 tally.space_saved += size;

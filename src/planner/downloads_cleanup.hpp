@@ -18,8 +18,10 @@
 // prints "clean_downloads_workflow cancelled mid-run: Task was cancelled", sets the task
 // Cancelled, rolls it back once more (a move that finished after the canceller's rollback goes
 // back too) and answers "Task was cancelled"; nothing is stored. Skipped without counting:
-// folders, "desktop.ini" and names starting with "Duplicates_Archive". A move onto an existing
-// name fails and leaves the file where it was, uncounted.
+// folders, "desktop.ini" and names starting with "Duplicates_Archive". The archive and category
+// folders are made when a file is first moved into them, so a run that moves nothing leaves no
+// empty folders. A move onto an existing name fails and leaves the file where it was,
+// uncounted.
 
 #include <cstdint>
 #include <optional>
