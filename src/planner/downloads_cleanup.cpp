@@ -64,7 +64,7 @@ std::vector<fs::path> entries_oldest_first(const fs::path& folder) {
 
 // The file name as text; empty when it is not valid UTF-8.
 std::string name_text(const fs::path& path) {
-    const std::string& raw = path.filename().native();
+    std::string raw = path.filename().native();
     return text::is_valid_utf8(raw) ? raw : std::string();
 }
 
