@@ -38,7 +38,8 @@ struct GoalEngineServices {
 bool is_downloads_goal(std::string_view goal);
 
 // Locks the store and, unless its lock is poisoned, counts the outcome under `command_name`
-// and saves the report as a solution for `pattern`; store errors are ignored.
+// and saves the report as a solution with `command_name` as its pattern; store errors are
+// ignored. A null store records nothing.
 void record_goal_outcome(const database::SharedDatabase& db, std::string_view command_name,
                          bool success, std::string_view report, std::string_view build_command);
 
