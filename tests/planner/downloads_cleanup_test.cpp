@@ -215,15 +215,17 @@ TEST(DownloadsCleanup, EmptyOrUnlistableFoldersGiveAnEmptyReport) {
         } else {
             fs::create_directories(rig.downloads());
         }
-        EXPECT_EQ(rig.engine().clean_downloads_workflow(rig.state->db),
-                  Result<std::string>(empty_report));
+        EXPECT_EQ(test::value_of(rig.engine().clean_downloads_workflow(rig.state->db)),
+                  empty_report);
         const auto task = rig.tasks->get_task_snapshots().at(0);
         EXPECT_EQ(task.status, "Completed");
         EXPECT_EQ(task.current_step, 0U);
         EXPECT_EQ(task.total_steps, 100U);
         EXPECT_EQ(rig.rows("SELECT command_name, success_count FROM self_improvement_stats"),
                   (test::Rows{{"Clean Downloads Folder", "1"}}));
-        if (!is_file) EXPECT_TRUE(test::list_tree(rig.downloads()).empty());
+        if (!is_file) {
+            EXPECT_TRUE(test::list_tree(rig.downloads()).empty());
+        }
     }
 }
 
@@ -242,8 +244,8 @@ TEST(DownloadsCleanup, NoDownloadsFolderFailsTheTask) {
         test::GoalRig rig;
         if (c.make_downloads) fs::create_directories(rig.downloads());
         for (const auto& [name, value] : c.env) rig.fakes.env->set(name, value);
-        EXPECT_EQ(rig.engine().clean_downloads_workflow(rig.state->db),
-                  Result<std::string>(err("Downloads folder path not found")));
+        EXPECT_EQ(test::error_of(rig.engine().clean_downloads_workflow(rig.state->db)),
+                  "Downloads folder path not found");
         EXPECT_EQ(rig.tasks->get_task_status(kCleanupTaskId), control::TaskStatus::Failed);
         EXPECT_EQ(rig.store.raw().count("solutions"), 0);
     }
@@ -272,8 +274,8 @@ TEST(DownloadsCleanup, OnlyOneCleanUpRunsAtATime) {
     });
     for (const auto status : {control::TaskStatus::Running, control::TaskStatus::Paused}) {
         rig.tasks->update_status(kCleanupTaskId, status);
-        EXPECT_EQ(rig.engine().clean_downloads_workflow(rig.state->db),
-                  Result<std::string>(err("A Downloads clean-up is already running.")));
+        EXPECT_EQ(test::error_of(rig.engine().clean_downloads_workflow(rig.state->db)),
+                  "A Downloads clean-up is already running.");
         const auto task = rig.tasks->get_task_snapshots().at(0);
         EXPECT_EQ(task.description, "the first run");
         EXPECT_EQ(task.current_step, 4U);
@@ -319,7 +321,7 @@ TEST(DownloadsCleanup, APausedRunWaitsAndFinishesAfterResume) {
     EXPECT_TRUE(fs::exists(rig.downloads() / "Duplicates_Archive/report (1).pdf"));
     EXPECT_TRUE(fs::exists(rig.downloads() / "photo.JPG"));
     ASSERT_TRUE(rig.tasks->resume_task(kCleanupTaskId));
-    EXPECT_EQ(run.get(), Result<std::string>(std::string(kMainReport)));
+    EXPECT_EQ(test::value_of(run.get()), kMainReport);
     EXPECT_EQ(rig.tree(), main_tree_after());
 }
 
@@ -336,7 +338,7 @@ TEST(DownloadsCleanup, AnEmergencyStopDuringAMoveUndoesEveryMove) {
             EXPECT_TRUE(fs::exists(rig.downloads() / "report.pdf"));
         }
     });
-    EXPECT_EQ(rig.run(), Result<std::string>(err("Task was cancelled")));
+    EXPECT_EQ(test::error_of(rig.run()), "Task was cancelled");
     expect_all_back(rig);
     EXPECT_EQ(rig.tasks->get_task_status(kCleanupTaskId), control::TaskStatus::Cancelled);
     EXPECT_EQ(rig.store.raw().count("solutions"), 0);
@@ -354,8 +356,8 @@ TEST(DownloadsCleanup, ACancelDuringTheLastMoveDoesNotComplete) {
                                      const fs::path&) {
         if (n == 1) (void)control::cancel_and_rollback_task(*rig.tasks, kCleanupTaskId);
     });
-    EXPECT_EQ(rig.engine().clean_downloads_workflow(rig.state->db),
-              Result<std::string>(err("Task was cancelled")));
+    EXPECT_EQ(test::error_of(rig.engine().clean_downloads_workflow(rig.state->db)),
+              "Task was cancelled");
     EXPECT_EQ(test::list_tree(rig.downloads()),
               (std::vector<std::string>{"Documents", "a.pdf"}));
     EXPECT_EQ(rig.tasks->get_task_status(kCleanupTaskId), control::TaskStatus::Cancelled);

@@ -65,7 +65,7 @@ TEST(GoalExecutionEngine, DownloadsGoalsGoToTheCleanUpAndOthersArePlanned) {
                                     std::string(c.goal) + "'"),
                   !c.cleanup);
         if (c.cleanup) {
-            EXPECT_EQ(result, Result<std::string>(err("Downloads folder path not found")));
+            EXPECT_EQ(test::error_of(result), "Downloads folder path not found");
         } else {
             EXPECT_TRUE(result.has_value());
         }
@@ -83,8 +83,8 @@ TEST(GoalExecutionEngine, TheCommandWorksWhileThePresenceSaysWorking) {
 TEST(GoalExecutionEngine, APoisonedStoreFailsTheCommandAndThePresenceReturns) {
     test::GoalRig rig;
     rig.state->db->poison_for_test();
-    EXPECT_EQ(rig.trigger("check git"),
-              Result<OrderedJson>(err("poisoned lock: another task failed inside")));
+    EXPECT_EQ(test::error_of(rig.trigger("check git")),
+              "poisoned lock: another task failed inside");
     EXPECT_EQ(presence_events(rig), (std::vector<std::string>{"Working", "Monitoring"}));
     EXPECT_TRUE(rig.fakes.command_shell->texts().empty());
 }
@@ -93,7 +93,7 @@ TEST(GoalExecutionEngine, ABlankGoalIsRefusedBeforeAnythingHappens) {
     for (const char* goal : {"", "   ", "\t\u3000\n"}) {
         SCOPED_TRACE(goal);
         test::GoalRig rig;
-        EXPECT_EQ(rig.trigger(goal), Result<OrderedJson>(err("Goal must not be empty")));
+        EXPECT_EQ(test::error_of(rig.trigger(goal)), "Goal must not be empty");
         EXPECT_TRUE(rig.emits().empty());
         EXPECT_TRUE(rig.capture.out_lines().empty());
         EXPECT_EQ(rig.store.raw().count("solutions"), 0);

@@ -19,12 +19,24 @@
 #include "platform/fake/fake_platform.hpp"
 #include "platform/system.hpp"
 #include "shell/app.hpp"
+#include "shell/headless/headless_backend.hpp"
 #include "shell/headless/recording_backend.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_language_model.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::test {
+
+// The error text of a result; "<succeeded>" when it has a value.
+template <class T>
+std::string error_of(const Result<T>& result) {
+    return result.has_value() ? std::string("<succeeded>") : result.error();
+}
+
+// The value of a text result; "<failed: ...>" when it has none.
+inline std::string value_of(const Result<std::string>& result) {
+    return result.has_value() ? *result : "<failed: " + result.error() + ">";
+}
 
 struct GoalRig {
     DiagCapture capture;
