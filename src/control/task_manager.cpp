@@ -51,6 +51,16 @@ const TaskManager::Task* TaskManager::find(std::string_view id) const {
 
 void TaskManager::register_task(std::string_view id, std::string_view description,
                                 Priority priority, std::uint64_t total_steps) {
+    install(id, description, priority, total_steps, true);
+}
+
+bool TaskManager::try_register_task(std::string_view id, std::string_view description,
+                                    Priority priority, std::uint64_t total_steps) {
+    return install(id, description, priority, total_steps, false);
+}
+
+bool TaskManager::install(std::string_view id, std::string_view description, Priority priority,
+                          std::uint64_t total_steps, bool replace_active) {
     Task task;
     task.id = std::string(id);
     task.description = std::string(description);
@@ -67,6 +77,7 @@ void TaskManager::register_task(std::string_view id, std::string_view descriptio
     {
         std::lock_guard lock(mutex_);
         if (Task* existing = find(id)) {
+            if (!replace_active && is_active(existing->status)) return false;
             dropped = std::exchange(*existing, std::move(task));
         } else {
             tasks_.push_back(std::move(task));
@@ -74,6 +85,7 @@ void TaskManager::register_task(std::string_view id, std::string_view descriptio
     }
     diag::out("TaskManager: Task '" + std::string(id) + "' registered successfully with priority " +
               std::string(priority_name(priority)));
+    return true;
 }
 
 void TaskManager::update_status(std::string_view id, TaskStatus status) {

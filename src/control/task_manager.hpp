@@ -66,6 +66,10 @@ public:
     // successfully with priority {}".
     void register_task(std::string_view id, std::string_view description, Priority priority,
                        std::uint64_t total_steps);
+    // register_task, but only when no Running or Paused task has the id (tested and registered
+    // under one lock): true when registered; false with nothing changed or printed.
+    bool try_register_task(std::string_view id, std::string_view description, Priority priority,
+                           std::uint64_t total_steps);
     // Any status from any status; unknown ids are ignored. A terminal status also writes false
     // to the pause flag (waking a paused job); Running and Paused change the status only.
     void update_status(std::string_view id, TaskStatus status);
@@ -132,6 +136,10 @@ private:
         WatchReceiver<bool> pause_rx;
     };
 
+    // Registers (replacing an inactive task of the id, or any when `replace_active`); false
+    // when an active task of the id stays.
+    bool install(std::string_view id, std::string_view description, Priority priority,
+                 std::uint64_t total_steps, bool replace_active);
     // Moves a task in `from` to `to` and writes `flag`: "Task not found", or "Task is not
     // {from_word} (current state: ...)"; on success prints "TaskManager: Task '{id}'
     // {done_word}.".

@@ -324,9 +324,7 @@ std::optional<ActionRequest> CommandRegistry::parse_intent(
             state.score = rule->score;
         }
     }
-    diag::out("IntentEngine: Matched Intent = " +
-              (state.intent ? "Some(" + text::debug_quote(*state.intent) + ")"
-                            : std::string("None")) +
+    diag::out("IntentEngine: Matched Intent = " + text::debug_option(state.intent) +
               ", Score = " + text::format_fixed2(state.score));
     if (state.score < 0.6) {
         diag::out("IntentEngine: Confidence too low. Falling back to general conversation.");

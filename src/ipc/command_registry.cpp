@@ -13,6 +13,7 @@
 #include "ipc/speech_commands.hpp"
 #include "overlay_manager.hpp"
 #include "pipeline/task_control.hpp"
+#include "planner/goal_command.hpp"
 #include "pipeline/typed_entry.hpp"
 
 namespace vh::ipc {
@@ -101,6 +102,7 @@ CommandRegistry make_command_registry() {
          intelligence::memory_engine::consolidate_all_memories},
         {"process_intent", CommandKind::Async, pipeline::process_intent_command,
          typed_command_is_urgent},
+        {"trigger_goal_execution", CommandKind::Async, planner::trigger_goal_execution_command},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {

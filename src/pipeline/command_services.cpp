@@ -21,7 +21,7 @@ std::shared_ptr<CommandServices> make_program_services(
     services->speech_style = std::make_shared<voice::TableSpeechStyleEngine>();
     services->agents = std::make_shared<agents::InterimAgentFramework>();
     services->self_improvement =
-        std::make_shared<intelligence::InterimSelfImprovementEngine>(std::move(db));
+        std::make_shared<intelligence::ProgramSelfImprovementEngine>(std::move(db));
     services->language_models = std::move(language_models);
     services->snapshots =
         std::make_shared<environment_awareness::PlatformSnapshotProvider>(platform);

@@ -120,6 +120,14 @@ std::string escape_controls(std::string_view text) {
     return out;
 }
 
+std::string debug_option(std::optional<std::string_view> value) {
+    if (!value) return "None";
+    std::string out = "Some(";
+    append_quoted(out, *value);
+    out += ')';
+    return out;
+}
+
 std::string debug_quote_list(const std::vector<std::string>& items) {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {

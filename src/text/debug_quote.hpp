@@ -2,6 +2,7 @@
 // The quoted, escaped form of a text used in console lines and some replies: double quotes,
 // backslash escapes for quote, backslash, \n \r \t \0, and \u{hex} for invisible characters.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,9 @@
 namespace vh::text {
 
 std::string debug_quote(std::string_view text);
+
+// Some("...") with the quoted form of a present value; None for an absent one.
+std::string debug_option(std::optional<std::string_view> value);
 
 // ["a", "b"]
 std::string debug_quote_list(const std::vector<std::string>& items);

@@ -290,5 +290,42 @@ TEST(TaskJson, WritesAndReadsTheRegistryTypes) {
     EXPECT_FALSE(task_snapshot_from_json(missing));
 }
 
+TEST(TaskManager, TryRegisterRefusesAnActiveIdAndReplacesAFinishedOne) {
+    test::DiagCapture capture;
+    Registry r;
+    const std::string line = "TaskManager: Task 'job' registered successfully with priority P2";
+    EXPECT_TRUE(r.tasks.try_register_task("job", "first", Priority::P2, 100));
+    EXPECT_EQ(capture.out_lines(), std::vector<std::string>{line});
+    bool undone = false;
+    r.tasks.register_rollback_action("job", "undo", [&undone] {
+        undone = true;
+        return Result<void>(ok());
+    });
+    r.tasks.update_progress("job", 3, 7);
+
+    for (const TaskStatus active : {TaskStatus::Running, TaskStatus::Paused}) {
+        SCOPED_TRACE(std::string(task_status_name(active)));
+        r.tasks.update_status("job", active);
+        capture.clear();
+        EXPECT_FALSE(r.tasks.try_register_task("job", "second", Priority::P0, 100));
+        EXPECT_TRUE(capture.out_lines().empty());
+        const TaskSnapshot kept = r.tasks.get_task_snapshots().at(0);
+        EXPECT_EQ(kept.description, "first");
+        EXPECT_EQ(kept.current_step, 3U);
+        EXPECT_EQ(kept.status, task_status_name(active));
+    }
+
+    r.tasks.update_status("job", TaskStatus::Completed);
+    capture.clear();
+    EXPECT_TRUE(r.tasks.try_register_task("job", "second", Priority::P2, 100));
+    EXPECT_EQ(capture.out_lines(), std::vector<std::string>{line});
+    const auto snapshots = r.tasks.get_task_snapshots();
+    ASSERT_EQ(snapshots.size(), 1U);
+    EXPECT_EQ(snapshots[0].description, "second");
+    EXPECT_EQ(snapshots[0].status, "Running");
+    EXPECT_TRUE(r.tasks.take_rollback_actions("job").empty());
+    EXPECT_FALSE(undone);
+}
+
 }  // namespace
 }  // namespace vh::control

@@ -73,7 +73,8 @@ TEST(IpcCommandRegistry, TheProgramRegistryBindsTheBodiesBuiltSoFar) {
                          "close_window", "get_window_label", "show_command_center",
                          "toggle_developer_console", "get_memory_graph", "get_ranked_memories",
                          "run_memory_forgetting", "capture_memory_summary",
-                         "consolidate_all_memories", "process_intent"}));
+                         "consolidate_all_memories", "process_intent",
+                         "trigger_goal_execution"}));
 }
 
 }  // namespace

@@ -38,8 +38,12 @@ TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndPersonaEngines) {
               voice::determine_style(voice::Emotion::Sad, voice::PersonalityMode::Companion));
     EXPECT_EQ(services->speech_style->format_text_style("Rest, then call.", style),
               "Rest...  then call.");
-    EXPECT_EQ(services->self_improvement->detect_and_handle_correction("no, use firefox", {}),
-              std::nullopt);
+    conversation_context::ConversationContext after_launch;
+    after_launch.last_action = "launch_app";
+    const auto correction =
+        services->self_improvement->detect_and_handle_correction("no, use firefox", after_launch);
+    ASSERT_TRUE(correction.has_value());
+    EXPECT_EQ(correction->command, "open firefox");
 
     test::DiagCapture capture;
     test::RecordingApp app;

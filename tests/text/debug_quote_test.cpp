@@ -74,5 +74,12 @@ TEST(TextDebugQuote, ListForm) {
     }
 }
 
+TEST(TextDebugQuote, OptionForm) {
+    EXPECT_EQ(debug_option(std::nullopt), "None");
+    EXPECT_EQ(debug_option(std::optional<std::string>("chrome")), R"(Some("chrome"))");
+    EXPECT_EQ(debug_option(std::optional<std::string>("a\nb")), R"(Some("a\nb"))");
+    EXPECT_EQ(debug_option(std::optional<std::string>("a\"b.txt")), R"(Some("a\"b.txt"))");
+}
+
 }  // namespace
 }  // namespace vh::text

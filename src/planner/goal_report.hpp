@@ -1,0 +1,55 @@
+#pragma once
+// The Markdown report of a goal run in the foreground: a title, one block per step that ran,
+// and the final status. Pure: the step commands and verifications are handed in, so the bytes
+// can be checked without a shell.
+//
+//   # Goal Execution Summary: <goal>\n\n
+//   ### Step: <name>\n* Description: <description>\n
+//   * Command: `<exec>`\n  then  * Output: Success\n
+//                          or    * Error: <error>\n* Verification: SKIPPED (Execution Failed)\n\n
+//   * Verification: PASSED\n\n  or  * Verification: FAILED\n\n
+//   ## Final Status\nOutcome: **SUCCESS**\n  or  Outcome: **FAILED**\n
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "planner/plan.hpp"
+
+namespace vh::planner {
+
+struct GoalReport {
+    std::string text;
+    bool success = true;
+};
+
+class GoalReportWriter {
+public:
+    explicit GoalReportWriter(std::string_view goal);
+
+    void step(std::string_view name, std::string_view description);
+    void command(std::string_view exec_cmd);
+    void output_success();
+    // The error line and the skipped-verification line; the run has failed.
+    void command_failed(std::string_view error);
+    // The passed or the failed line; a failed one fails the run.
+    void verification(bool passed);
+    // The final status; the writer is spent.
+    GoalReport finish();
+
+private:
+    std::string text_;
+    bool success_ = true;
+};
+
+using RunCommand = std::function<Result<std::string>(std::string_view command)>;
+using VerifyCommand = std::function<bool(const std::optional<std::string>& command)>;
+
+// Runs the plan's steps in order, stopping at the first failed command or verification (no
+// later step is run or reported), and writes the report. A step's command output is not
+// reported, only that it succeeded.
+GoalReport run_goal_steps(const Plan& plan, const RunCommand& run, const VerifyCommand& verify);
+
+}  // namespace vh::planner
