@@ -7,6 +7,7 @@
 #include "diag/diag.hpp"
 #include "intelligence/memory_commands.hpp"
 #include "ipc/console_commands.hpp"
+#include "ipc/dashboard_commands.hpp"
 #include "ipc/desktop_commands.hpp"
 #include "ipc/screen_commands.hpp"
 #include "ipc/settings_commands.hpp"
@@ -101,6 +102,10 @@ CommandRegistry make_command_registry() {
          intelligence::memory_engine::consolidate_all_memories},
         {"process_intent", CommandKind::Async, pipeline::process_intent_command,
          typed_command_is_urgent},
+        {"get_system_stats", CommandKind::Sync, get_system_stats},
+        {"get_self_diagnostics", CommandKind::Sync, get_self_diagnostics},
+        {"get_mission_control_data", CommandKind::Async, get_mission_control_data},
+        {"seed_test_meeting", CommandKind::Sync, seed_test_meeting},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {
