@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "database/db.hpp"
-#include "database/statement.hpp"
+#include "database/read_rows.hpp"
 #include "database/transaction.hpp"
 
 namespace vh::database {

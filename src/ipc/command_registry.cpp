@@ -5,6 +5,7 @@
 
 #include "dependencies/dependency_commands.hpp"
 #include "diag/diag.hpp"
+#include "intelligence/habit_commands.hpp"
 #include "intelligence/memory_commands.hpp"
 #include "ipc/console_commands.hpp"
 #include "ipc/dashboard_commands.hpp"
@@ -106,6 +107,9 @@ CommandRegistry make_command_registry() {
         {"get_self_diagnostics", CommandKind::Sync, get_self_diagnostics},
         {"get_mission_control_data", CommandKind::Async, get_mission_control_data},
         {"seed_test_meeting", CommandKind::Sync, seed_test_meeting},
+        {"get_learned_habits", CommandKind::Sync, intelligence::get_learned_habits},
+        {"trigger_habit_sweep", CommandKind::Sync, intelligence::trigger_habit_sweep},
+        {"get_habit_predictions", CommandKind::Sync, intelligence::get_habit_predictions},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {

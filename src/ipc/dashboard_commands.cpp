@@ -7,6 +7,7 @@
 
 #include "app_state.hpp"
 #include "diag/diag.hpp"
+#include "ipc/locked_store.hpp"
 #include "intelligence/health_monitor.hpp"
 #include "intelligence/proactive_probes.hpp"
 #include "intelligence/self_diagnostics.hpp"
@@ -19,11 +20,6 @@ namespace health = intelligence::health_monitor;
 namespace diagnostics = intelligence::self_diagnostics;
 
 double round_to_tenth(double value) { return std::round(value * 10.0) / 10.0; }
-
-Result<Guard<database::Database>> lock_store(const CommandCall& call) {
-    if (!call.state().db) return err("the memory store is not open");
-    return call.state().db->lock();
-}
 
 Json health_stats(const health::HealthReport& report) {
     Json stats = Json::object();
@@ -97,7 +93,7 @@ std::optional<double> run_ps_cmd(const platform::Platform& platform, std::string
 }
 
 Result<OrderedJson> get_system_stats(const CommandCall& call) {
-    auto db = lock_store(call);
+    auto db = locked_store(call);
     if (!db) {
         health::HealthReport fixed{{}, health::kFallbackRamMb, 0.8, health::kFallbackWakeWordMs,
                                    health::kFallbackActionMs, health::kFallbackGroqMs};
@@ -107,7 +103,7 @@ Result<OrderedJson> get_system_stats(const CommandCall& call) {
 }
 
 Result<OrderedJson> get_self_diagnostics(const CommandCall& call) {
-    auto db = lock_store(call);
+    auto db = locked_store(call);
     if (!db) {
         diagnostics::DiagnosticsReport fixed{0,
                                              diagnostics::kOffline,
@@ -133,7 +129,7 @@ Result<OrderedJson> get_mission_control_data(const CommandCall& call) {
         battery_health = capacity->second / capacity->first * 100.0;
     }
 
-    auto db = lock_store(call);
+    auto db = locked_store(call);
     if (!db) return err(db.error());
     const auto report = health::capture_health_metrics(**db, platform);
     const auto edges = (*db)->get_edges();
@@ -158,7 +154,7 @@ Result<OrderedJson> get_mission_control_data(const CommandCall& call) {
 }
 
 Result<OrderedJson> seed_test_meeting(const CommandCall& call) {
-    auto db = lock_store(call);
+    auto db = locked_store(call);
     if (!db) return err(db.error());
     if (auto added = (*db)->add_calendar_event("Sprint Planning & Code Review", 15,
                                                "Sprint Planning & Code Review meeting");
