@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "consciousness/self_model.hpp"
 #include "dependencies/dependency_commands.hpp"
 #include "diag/diag.hpp"
 #include "intelligence/habit_commands.hpp"
@@ -110,6 +111,11 @@ CommandRegistry make_command_registry() {
         {"get_learned_habits", CommandKind::Sync, intelligence::get_learned_habits},
         {"trigger_habit_sweep", CommandKind::Sync, intelligence::trigger_habit_sweep},
         {"get_habit_predictions", CommandKind::Sync, intelligence::get_habit_predictions},
+        {"get_current_state", CommandKind::Sync,
+         [](const CommandCall& call) -> Result<OrderedJson> {
+             return OrderedJson(
+                 consciousness::get_current_state(call.state(), call.app().platform()));
+         }},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {
