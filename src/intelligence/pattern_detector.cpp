@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
-#include <map>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,8 +60,7 @@ struct HabitKeyHash {
 class Days {
 public:
     std::uint32_t index_of(const std::string& day) {
-        const auto [found, added] = index_.try_emplace(day, static_cast<std::uint32_t>(index_.size()));
-        return found->second;
+        return index_.try_emplace(day, static_cast<std::uint32_t>(index_.size())).first->second;
     }
     std::size_t size() const { return index_.size(); }
 

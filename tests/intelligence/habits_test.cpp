@@ -79,9 +79,11 @@ TEST_F(HabitStore, ManyRowsOnOneDayAreOneDayAndARowMayGiveTwoKeys) {
                                                 {"app_launch", "firefox", 14, 1.0},
                                                 {"browser_visit", "https://example.com/", 14, 1.0}}));
     EXPECT_EQ(raw.count("user_habits"), 3);
-    EXPECT_TRUE(std::count(capture.out_lines().begin(), capture.out_lines().end(),
-                           "PatternDetector: Detected habit 'code.exe' [app_launch] at hour 9 "
-                           "(confidence: 1.00)") == 1);
+    const auto lines = capture.out_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "PatternDetector: Detected habit 'code.exe' [app_launch] at hour 9 "
+                         "(confidence: 1.00)"),
+              1);
 }
 
 TEST(BrowserTarget, SearchTextIsDecodedOnlyForBlanksAndLowerCased) {

@@ -94,7 +94,7 @@ TEST_F(DashboardCommands, MissionControlHasItsFifteenMembers) {
 }
 
 TEST_F(DashboardCommands, MissionControlFallbacks) {
-    app.fakes.machine_info = nullptr;
+    app.fakes.machine_info->set_audio_input_present(false);
     raw.exec("DROP TABLE corrections");
     const auto data = call("get_mission_control_data");
     ASSERT_TRUE(data) << data.error();
