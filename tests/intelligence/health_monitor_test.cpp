@@ -110,13 +110,17 @@ TEST_F(HealthMonitorTest, TheTotalsAnswerWhatAvgAnswers) {
     }
     raw.exec("DELETE FROM performance_metrics WHERE id % 10 = 0");
     raw.exec("UPDATE performance_metrics SET metric_name = 'wake_word' WHERE id % 11 = 0");
-    const auto expected = raw.rows(
-        "SELECT metric_name, AVG(value_ms) FROM performance_metrics GROUP BY metric_name");
-    const auto averages = performance_tracker::get_averages(db);
-    ASSERT_EQ(averages.size(), expected.size());
-    for (const auto& row : expected) {
-        EXPECT_EQ(averages.at(*row[0]), std::stod(*row[1])) << *row[0];
+    // SQLite's text form of a real keeps only 15 digits, so the expected averages are the
+    // samples' own sum over their count (the sums of quarters are exact).
+    std::map<std::string, std::pair<double, int>> sums;
+    for (const auto& row : raw.rows("SELECT metric_name, value_ms FROM performance_metrics")) {
+        auto& [total, count] = sums[*row[0]];
+        total += std::stod(*row[1]);
+        ++count;
     }
+    std::map<std::string, double> expected;
+    for (const auto& [name, sum] : sums) expected[name] = sum.first / sum.second;
+    EXPECT_EQ(performance_tracker::get_averages(db), expected);
 }
 
 TEST(PerformanceTotals, AStoreFromBeforeTheTotalsIsCountedWhenOpened) {

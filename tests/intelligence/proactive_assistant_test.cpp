@@ -76,8 +76,8 @@ protected:
     test::TestStore store;
     database::SharedDatabase db = std::make_shared<Guarded<database::Database>>(store.open());
     test::RawDb raw = store.raw();
-    std::shared_ptr<environment_awareness::FakeSnapshotProvider> snapshots =
-        std::make_shared<environment_awareness::FakeSnapshotProvider>();
+    std::shared_ptr<environment_awareness::fake::FakeSnapshotProvider> snapshots =
+        std::make_shared<environment_awareness::fake::FakeSnapshotProvider>();
     ipc::test::IpcTestApp app;
     test::TempDir home{"vh-monitor-home-"};
     std::size_t seen_ = 0;

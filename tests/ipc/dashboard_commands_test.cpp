@@ -36,9 +36,9 @@ protected:
         return answer ? dump_compact(*answer) : "error: " + answer.error();
     }
 
-    test::TestStore store;
+    vh::test::TestStore store;
     database::SharedDatabase db = std::make_shared<Guarded<database::Database>>(store.open());
-    test::RawDb raw = store.raw();
+    vh::test::RawDb raw = store.raw();
     test::IpcTestApp app;
     CommandRegistry registry = make_command_registry();
 };
@@ -48,9 +48,9 @@ TEST_F(DashboardCommands, SystemStatsFromTheHealthReportOrFixedWhenPoisoned) {
     app.fakes.machine_info->set_working_set_bytes(64 * 1024 * 1024);
     app.fakes.machine_info->set_process_cpu_percent(0.25);
     EXPECT_EQ(call_text("get_system_stats"),
-              R"({"action_latency_ms":600.0,"cpu_usage":0.25,"groq_latency_ms":850.0,)"
-              R"("issues":["Action execution is slow: 600.00 ms (target < 200ms)"],)"
-              R"("latency_ms":280.0,"ram_usage":64.0})");
+              R"j({"action_latency_ms":600.0,"cpu_usage":0.25,"groq_latency_ms":850.0,)j"
+              R"j("issues":["Action execution is slow: 600.00 ms (target < 200ms)"],)j"
+              R"j("latency_ms":280.0,"ram_usage":64.0})j");
     db->poison_for_test();
     EXPECT_EQ(call_text("get_system_stats"),
               R"({"action_latency_ms":120.0,"cpu_usage":0.8,"groq_latency_ms":850.0,)"
@@ -125,7 +125,7 @@ TEST(RunPsCmd, ReadsTheMachineForEachQuery) {
 }
 
 TEST_F(DashboardCommands, SeedTestMeetingAddsAMeetingEachTime) {
-    test::DiagCapture capture;
+    vh::test::DiagCapture capture;
     for (int i = 0; i < 2; ++i) {
         const auto seeded = call("seed_test_meeting");
         ASSERT_TRUE(seeded) << seeded.error();

@@ -48,8 +48,8 @@ protected:
     test::TestStore store;
     database::SharedDatabase db = std::make_shared<Guarded<database::Database>>(store.open());
     test::RawDb raw = store.raw();
-    std::shared_ptr<environment_awareness::FakeSnapshotProvider> snapshots =
-        std::make_shared<environment_awareness::FakeSnapshotProvider>();
+    std::shared_ptr<environment_awareness::fake::FakeSnapshotProvider> snapshots =
+        std::make_shared<environment_awareness::fake::FakeSnapshotProvider>();
     ipc::test::IpcTestApp app;
     test::TempDir config{"vh-hook-"};
 };
