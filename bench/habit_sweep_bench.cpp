@@ -1,12 +1,12 @@
 // detect_patterns over 100k and 1M behaviour-log rows holding about 1,000 keys (process names
-// and hours spread over 30 days), on a file store in a private temporary folder. The peak
-// resident set of the process is reported beside the time: the sweep keeps the keys, not the
-// rows. With VH_BENCH_SMALL set only the 100k size is registered.
+// and hours spread over 30 days), on a file store in a private temporary folder. The growth of
+// the peak resident set during the sweeps is reported beside the time: the sweep keeps the
+// keys, not the rows. With VH_BENCH_SMALL set only the 100k size is registered.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,10 +68,21 @@ Result<LogStore*> store_for(std::int64_t rows) {
     return slot.get();
 }
 
-long peak_resident_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+long status_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return 0;
+}
+
+// Starts a new peak at the present resident set (writing 5 to clear_refs resets VmHWM), so the
+// peak read afterwards belongs to the sweep, not to filling the store.
+long reset_peak_kib() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return status_kib("VmRSS");
 }
 
 void bm_detect_patterns(benchmark::State& state) {
@@ -82,7 +93,7 @@ void bm_detect_patterns(benchmark::State& state) {
     }
     // The detected-habit lines would flood the console.
     vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
-    const long before = peak_resident_kib();
+    const long before = reset_peak_kib();
     for (auto _ : state) {
         auto swept = vh::intelligence::pattern_detector::detect_patterns((*store)->db);
         if (!swept) {
@@ -90,7 +101,7 @@ void bm_detect_patterns(benchmark::State& state) {
             return;
         }
     }
-    state.counters["peak_growth_MiB"] = static_cast<double>(peak_resident_kib() - before) / 1024.0;
+    state.counters["peak_growth_MiB"] = static_cast<double>(status_kib("VmHWM") - before) / 1024.0;
 }
 
 }  // namespace

@@ -117,9 +117,14 @@ void bm_current_state(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     return vh::bench::run_main(argc, argv, [] {
-        for (auto [name, function] : {std::pair{"get_system_stats_body", bm_system_stats},
-                                      std::pair{"get_current_state", bm_current_state}}) {
-            auto* bench = benchmark::RegisterBenchmark(name, function);
+        struct Case {
+            const char* name;
+            void (*function)(benchmark::State&);
+        };
+        const Case cases[] = {{"get_system_stats_body", bm_system_stats},
+                              {"get_current_state", bm_current_state}};
+        for (const Case& c : cases) {
+            auto* bench = benchmark::RegisterBenchmark(c.name, c.function);
             bench->ArgName("samples");
             for (const std::int64_t size : vh::bench::sizes(10'000, 1'000'000)) bench->Arg(size);
             vh::bench::report_median(bench);
