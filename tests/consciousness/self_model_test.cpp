@@ -73,11 +73,11 @@ TEST_F(SelfModel, IdleWithoutAPlanAndTheOpenStepsOfOne) {
 }
 
 TEST_F(SelfModel, APoisonedStoreGivesTheFixedFiguresButTheScreenStillShows) {
-    with_store([](database::Database& store) {
-        ASSERT_TRUE(intelligence::session_manager::save_session(store, "s", "p", "/work/p", {},
+    with_store([](database::Database& open_store) {
+        ASSERT_TRUE(intelligence::session_manager::save_session(open_store, "s", "p", "/work/p", {},
                                                                 {"a.cpp"}, {}));
-        ASSERT_TRUE(store.record_learned_pattern("preferred_app", "editor", "code"));
-        ASSERT_TRUE(store.add_correction("a", "b", std::nullopt));
+        ASSERT_TRUE(open_store.record_learned_pattern("preferred_app", "editor", "code"));
+        ASSERT_TRUE(open_store.add_correction("a", "b", std::nullopt));
     });
     set_screen(ScreenContext{"main.cpp - Code", "code.exe", std::nullopt, "clip", std::nullopt, "t"});
     db->poison_for_test();

@@ -133,9 +133,9 @@ TEST_F(HabitStore, PredictionsAskTheHourAndItsNeighboursWrappingAtMidnight) {
     }
     const auto hours_of = [&](int hour) {
         std::vector<int> hours;
-        for (const auto& habit : *behavior_model::predict_next_action(db, hour)) {
-            hours.push_back(habit.hour);
-        }
+        const auto predicted = behavior_model::predict_next_action(db, hour);
+        if (!predicted) return hours;
+        for (const auto& habit : *predicted) hours.push_back(habit.hour);
         return hours;
     };
     EXPECT_EQ(hours_of(0), (std::vector<int>{23, 1, 0}));   // most confident first
