@@ -12,6 +12,7 @@
 #include "diag/diag.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/linux_machine_info.hpp"
 #include "platform/linux/system_clock.hpp"
 #include "platform/platform.hpp"
 #include "rt/runtime.hpp"
@@ -24,7 +25,8 @@ namespace {
 constexpr int kUsageExit = 2;
 
 // With VH_FAKE_DESKTOP=1 a driven run never touches the real desktop: the desktop, processes,
-// opener, power and speech are fakes; the environment, clock, HTTP and secret store stay real.
+// opener, power and speech are fakes; the environment, clock, HTTP, secret store and the machine
+// facts (which only read) stay real.
 vh::platform::Platform choose_platform() {
     const char* fake = std::getenv("VH_FAKE_DESKTOP");
     if (fake == nullptr || std::string_view(fake) != "1") return vh::platform::make_linux_platform();
@@ -36,6 +38,7 @@ vh::platform::Platform choose_platform() {
     platform.env = std::make_shared<vh::platform::ProcessEnv>();
     platform.clock = std::make_shared<vh::platform::SystemClock>();
     platform.http_client = std::make_shared<vh::platform::CurlHttpClient>();
+    platform.machine_info = std::make_shared<vh::platform::LinuxMachineInfo>();
     platform.secret_protector = nullptr;
     return platform;
 }

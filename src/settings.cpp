@@ -153,11 +153,15 @@ Result<void> save_settings(const Json& settings, Guarded<database::Database>& db
     return ok();
 }
 
-Result<void> toggle_startup(bool enabled, const platform::Env& env) {
-    diag::out(std::string("Toggling windows startup = ") + (enabled ? "true" : "false"));
+Result<std::unique_ptr<platform::AutoStart>> startup_registrar(const platform::Env& env) {
     auto exe = platform::current_exe_path();
     if (!exe) return err(exe.error());
-    auto registrar = platform::make_autostart(kAppName, text::utf8_lossy(exe->string()), env);
+    return platform::make_autostart(kAppName, text::utf8_lossy(exe->string()), env);
+}
+
+Result<void> toggle_startup(bool enabled, const platform::Env& env) {
+    diag::out(std::string("Toggling windows startup = ") + (enabled ? "true" : "false"));
+    auto registrar = startup_registrar(env);
     if (!registrar) return err(registrar.error());
     // The switch on the page keeps the user's position, so a write that failed must be said.
     return enabled ? (*registrar)->enable() : (*registrar)->disable();

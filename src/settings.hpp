@@ -4,12 +4,14 @@
 // the store: a stored key is shown as a fixed mask, and the mask sent back means "unchanged".
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "core/guarded.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 #include "database/db.hpp"
+#include "platform/autostart.hpp"
 #include "platform/env.hpp"
 
 namespace vh::settings {
@@ -51,6 +53,10 @@ Result<void> save_settings(const Json& settings, Guarded<database::Database>& db
 
 // Prints "Toggling windows startup = <true|false>", then registers (enabled) or removes the
 // start-at-login entry for the running executable, answering the failure of any step.
+// The start-at-login registrar of the running executable under the name "vorn_halvex_os"; the
+// error when the executable's path cannot be read or the environment gives no place.
+Result<std::unique_ptr<platform::AutoStart>> startup_registrar(const platform::Env& env);
+
 Result<void> toggle_startup(bool enabled, const platform::Env& env);
 
 }  // namespace vh::settings

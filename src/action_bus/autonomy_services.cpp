@@ -29,18 +29,13 @@ intelligence::session_manager::SessionOpeners make_session_openers(
 AutonomyServices make_autonomy_services(
     const platform::Platform& platform,
     std::shared_ptr<const intelligence::LanguageModelFactory> language_models) {
-    namespace health = intelligence::health_monitor;
-    health::WallClock clock = health::system_wall_clock;
-    if (platform.clock) {
-        clock = [clock_seam = platform.clock] { return clock_seam->system_now(); };
-    }
     AutonomyServices services;
     services.continue_work = [platform](const database::SharedDatabase& db) {
         return intelligence::workspace_engine::WorkspaceEngine(db, make_session_openers(platform))
             .continue_work();
     };
-    services.capture_health_metrics = [clock = std::move(clock)](database::Database& db) {
-        return health::capture_health_metrics(db, clock);
+    services.capture_health_metrics = [platform](database::Database& db) {
+        return intelligence::health_monitor::capture_health_metrics(db, platform);
     };
     services.plan_goal = [models = std::move(language_models)](
                              const intelligence::GroqSettings& settings, const std::string& goal) {

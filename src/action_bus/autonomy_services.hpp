@@ -41,7 +41,7 @@ intelligence::session_manager::SessionOpeners make_session_openers(
     const platform::Platform& platform);
 
 // The program's services: WorkspaceEngine::continue_work with make_session_openers,
-// capture_health_metrics on the platform's wall clock (the system clock when it has none),
+// capture_health_metrics over the platform's machine facts,
 // TaskPlanner::plan_goal_with asking the models of `language_models` (the command services'
 // factory, never null) and
 // PlannerEngine::execute_plan.

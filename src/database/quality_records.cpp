@@ -50,8 +50,16 @@ Result<void> Database::log_performance_metric(std::string_view metric_name, doub
 }
 
 Result<std::map<std::string, double>> Database::get_average_performance_metrics() {
-    auto stmt =
-        prepare("SELECT metric_name, AVG(value_ms) FROM performance_metrics GROUP BY metric_name");
+    // The totals kept by the triggers answer without reading the samples (the samples table
+    // must still be there: without it there is nothing to average); a store without totals
+    // (it could not be changed when opened) averages every sample.
+    auto stmt = prepare(
+        "SELECT metric_name, total_ms / sample_count FROM performance_metric_totals"
+        " WHERE sample_count > 0 AND EXISTS (SELECT 1 FROM performance_metrics)");
+    if (!stmt) {
+        stmt = prepare(
+            "SELECT metric_name, AVG(value_ms) FROM performance_metrics GROUP BY metric_name");
+    }
     if (!stmt) return err(stmt.error());
     struct Average {
         std::string name;

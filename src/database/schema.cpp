@@ -8,6 +8,7 @@
 
 #include "database/db.hpp"
 #include "database/memory_index.hpp"
+#include "database/performance_totals.hpp"
 #include "database/read_rows.hpp"
 #include "diag/diag.hpp"
 
@@ -266,6 +267,11 @@ Result<void> initialize_schema(Database& db, const platform::Env& env) {
         return done;
     }
     if (auto done = create_all(db, kTablesAfterMigrations); !done) return done;
+    // Without the totals the averages are computed from every sample, which is slower only.
+    if (auto totals = ensure_performance_totals(db); !totals) {
+        diag::err("Database: the latency totals could not be made (" + totals.error() +
+                  "); averages scan every sample");
+    }
 
     auto nodes = count(db, "SELECT COUNT(*) FROM nodes");
     if (!nodes) return err(nodes.error());

@@ -1,10 +1,8 @@
 #include "intelligence/health_monitor.hpp"
 
-#include <charconv>
-#include <fstream>
 #include <map>
-#include <string_view>
 
+#include "intelligence/performance_tracker.hpp"
 #include "text/numbers.hpp"
 
 namespace vh::intelligence::health_monitor {
@@ -36,50 +34,20 @@ constexpr IssueRule kIssueRules[] = {
 
 }  // namespace
 
-std::chrono::system_clock::time_point system_wall_clock() {
-    return std::chrono::system_clock::now();
-}
-
-std::optional<std::uint64_t> read_working_set() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    constexpr std::string_view kField = "VmRSS:";
-    while (std::getline(status, line)) {
-        std::string_view rest = line;
-        if (!rest.starts_with(kField)) continue;
-        rest.remove_prefix(kField.size());
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
-            rest.remove_prefix(1);
-        }
-        std::uint64_t kilobytes = 0;
-        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), kilobytes);
-        if (ec != std::errc() || end == rest.data()) return std::nullopt;
-        return kilobytes * 1024;
-    }
-    return std::nullopt;
-}
-
-double clock_load_figure(std::chrono::system_clock::time_point now) {
-    const auto since_epoch =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    if (since_epoch < 0) return 0.4;
-    return 0.4 + 0.6 * static_cast<double>(since_epoch % 1000) / 1000.0;
-}
-
-HealthReport capture_health_metrics(database::Database& db, const WallClock& clock,
-                                    const WorkingSetReader& working_set) {
+HealthReport capture_health_metrics(database::Database& db, const platform::Platform& platform) {
     HealthReport report;
-    const auto bytes = working_set();
-    report.ram_usage_mb =
-        bytes ? static_cast<double>(*bytes) / kBytesPerMebibyte : kFallbackRamMb;
-    report.cpu_load = clock_load_figure(clock());
+    report.ram_usage_mb = kFallbackRamMb;
+    if (platform.machine_info) {
+        if (const auto bytes = platform.machine_info->working_set_bytes()) {
+            report.ram_usage_mb = static_cast<double>(*bytes) / kBytesPerMebibyte;
+        }
+        report.cpu_load = platform.machine_info->process_cpu_percent().value_or(0.0);
+    }
 
-    auto averages = db.get_average_performance_metrics();
-    const std::map<std::string, double> none;
-    const auto& found = averages ? *averages : none;
-    report.wake_word_latency_ms = average_or(found, "wake_word", kFallbackWakeWordMs);
-    report.action_latency_ms = average_or(found, "action_execution", kFallbackActionMs);
-    report.groq_latency_ms = average_or(found, "groq_api", kFallbackGroqMs);
+    const auto averages = performance_tracker::get_averages(db);
+    report.wake_word_latency_ms = average_or(averages, "wake_word", kFallbackWakeWordMs);
+    report.action_latency_ms = average_or(averages, "action_execution", kFallbackActionMs);
+    report.groq_latency_ms = average_or(averages, "groq_api", kFallbackGroqMs);
 
     for (const IssueRule& rule : kIssueRules) {
         const double figure = report.*rule.figure;

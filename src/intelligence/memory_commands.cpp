@@ -5,6 +5,7 @@
 
 #include "app_state.hpp"
 #include "intelligence/memory_engine.hpp"
+#include "ipc/locked_store.hpp"
 
 namespace vh::intelligence {
 
@@ -49,12 +50,6 @@ Result<MemoryGraphData> memory_graph(database::Database& db) {
 
 namespace {
 
-// The state's store, locked for the whole command.
-Result<Guard<database::Database>> locked_store(const ipc::CommandCall& call) {
-    if (!call.state().db) return err("the memory store is not open");
-    return call.state().db->lock();
-}
-
 // A command's answer from an operation's outcome: the value, or the error's text.
 template <class T>
 Result<OrderedJson> answer(Result<T> outcome) {
@@ -69,19 +64,19 @@ Result<OrderedJson> answer(Result<T> outcome) {
 }  // namespace
 
 Result<OrderedJson> get_memory_graph(const ipc::CommandCall& call) {
-    auto guard = locked_store(call);
+    auto guard = ipc::locked_store(call);
     if (!guard) return err(guard.error());
     return answer(memory_graph(**guard));
 }
 
 Result<OrderedJson> get_ranked_memories(const ipc::CommandCall& call) {
-    auto guard = locked_store(call);
+    auto guard = ipc::locked_store(call);
     if (!guard) return err(guard.error());
     return answer((*guard)->list_ranked_memories());
 }
 
 Result<OrderedJson> run_memory_forgetting(const ipc::CommandCall& call) {
-    auto guard = locked_store(call);
+    auto guard = ipc::locked_store(call);
     if (!guard) return err(guard.error());
     return answer(decay_memories(**guard));
 }

@@ -3,10 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "consciousness/self_model.hpp"
 #include "dependencies/dependency_commands.hpp"
 #include "diag/diag.hpp"
+#include "intelligence/habit_commands.hpp"
 #include "intelligence/memory_commands.hpp"
 #include "ipc/console_commands.hpp"
+#include "ipc/dashboard_commands.hpp"
 #include "ipc/desktop_commands.hpp"
 #include "ipc/screen_commands.hpp"
 #include "ipc/settings_commands.hpp"
@@ -103,6 +106,18 @@ CommandRegistry make_command_registry() {
         {"process_intent", CommandKind::Async, pipeline::process_intent_command,
          typed_command_is_urgent},
         {"trigger_goal_execution", CommandKind::Async, planner::trigger_goal_execution_command},
+        {"get_system_stats", CommandKind::Sync, get_system_stats},
+        {"get_self_diagnostics", CommandKind::Sync, get_self_diagnostics},
+        {"get_mission_control_data", CommandKind::Async, get_mission_control_data},
+        {"seed_test_meeting", CommandKind::Sync, seed_test_meeting},
+        {"get_learned_habits", CommandKind::Sync, intelligence::get_learned_habits},
+        {"trigger_habit_sweep", CommandKind::Sync, intelligence::trigger_habit_sweep},
+        {"get_habit_predictions", CommandKind::Sync, intelligence::get_habit_predictions},
+        {"get_current_state", CommandKind::Sync,
+         [](const CommandCall& call) -> Result<OrderedJson> {
+             return OrderedJson(
+                 consciousness::get_current_state(call.state(), call.app().platform()));
+         }},
     };
     CommandRegistry registry;
     for (const Binding& binding : bindings) {

@@ -6,6 +6,8 @@ namespace vh::ipc::events {
 
 // {level, message, tab, timestamp}: one developer-console entry.
 inline constexpr const char* kDevLog = "dev-log";
+// A proactive suggestion: {action, message, target, title, type}, all texts.
+inline constexpr const char* kProactiveSuggestion = "proactive-suggestion";
 // {state}: the assistant's presence changed.
 inline constexpr const char* kPresenceStateChange = "presence-state-change";
 // {step, total, message, percent}: progress of the first-run download.

@@ -53,6 +53,11 @@ Result<void> rename_no_replace(const std::filesystem::path& from, const std::fil
 Result<void> copy_file_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 
+// Writes the bytes to a temporary file beside the path, syncs it and renames it over the path,
+// so the path holds either its old content or all of the new, never part of it. A failure
+// removes the temporary file.
+Result<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+
 // Removes a file (or an empty folder, or a link itself); the system's text when it cannot.
 Result<void> remove_file(const std::filesystem::path& path);
 

@@ -5,6 +5,7 @@
 #include "platform/linux/linux_file_moves.hpp"
 #include "platform/linux/linux_apps.hpp"
 #include "platform/linux/linux_launcher.hpp"
+#include "platform/linux/linux_machine_info.hpp"
 #include "platform/linux/linux_power.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
@@ -23,6 +24,7 @@ Platform make_linux_platform() {
     platform.launcher = std::make_shared<LinuxLauncher>(platform.process_runner);
     platform.power = std::make_shared<LinuxPower>(platform.process_runner, platform.env);
     platform.files = std::make_shared<LinuxFileMoves>();
+    platform.machine_info = std::make_shared<LinuxMachineInfo>();
     platform.command_shell = make_linux_command_shell(*platform.env, platform.process_runner);
     // Recognition works on pictures, so it is there with or without a display.
     platform.ocr_factory = std::make_shared<TesseractOcrFactory>(platform.env);

@@ -13,6 +13,7 @@
 #include "platform/file_moves.hpp"
 #include "platform/http_client.hpp"
 #include "platform/launcher.hpp"
+#include "platform/machine_info.hpp"
 #include "platform/ocr.hpp"
 #include "platform/power.hpp"
 #include "platform/process_runner.hpp"
@@ -45,6 +46,8 @@ struct Platform {
     // Moves of the user's files by jobs, and the commands of plan steps.
     std::shared_ptr<FileMoves> files;
     std::shared_ptr<CommandShell> command_shell;
+    // Power, disk, memory, processor load and sound devices, for the self-monitoring.
+    std::shared_ptr<MachineInfo> machine_info;
 };
 
 // The real backends of this system: the process runner, the process's environment, the

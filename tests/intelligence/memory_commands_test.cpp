@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -158,7 +159,8 @@ TEST_F(MemoryCommands, TheSetupHookStartsTheHourlySweep) {
     EXPECT_EQ(raw.count("memories"), 1);
     app.fakes.clock->advance(std::chrono::seconds(1));
     EXPECT_EQ(raw.count("memories"), 0);
-    EXPECT_EQ(diag.out_lines(), std::vector<std::string>{std::string(kPeriodicSweepLine)});
+    const auto lines = diag.out_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kPeriodicSweepLine)), 1);
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ TEST_F(IpcDispatch, TheBoundBodiesAnswerAndPrintAsGiven) {
 }
 
 TEST_F(IpcDispatch, UnknownAndUnboundNamesAreNotHandled) {
-    for (const char* name : {"Stop_speech", "stop_speech ", "", "get_learned_habits",
-                             "get_current_state"}) {
+    for (const char* name : {"Stop_speech", "stop_speech ", ""}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(app_.call(registry_, name, Json::object()).handled);
     }

@@ -33,7 +33,7 @@ TEST(IpcSession, NamesNotHandledAreRejectedByTheShellAsNotFound) {
     shell::test::HeadlessSession session;
     start_with(session, make_command_registry());
     const std::vector<std::string> names = {"Stop_speech", "stop_speech ", "",
-                                            "get_learned_habits"};
+                                            "trigger_goal_execution"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         session.send(dump_compact(Json{{"id", i}, {"cmd", names[i]}}));
     }

@@ -43,6 +43,7 @@ Platform FakePlatform::platform() const {
     view.http_client = http_client;
     view.files = files;
     view.command_shell = command_shell;
+    view.machine_info = machine_info;
     return view;
 }
 
@@ -64,6 +65,7 @@ FakePlatform make_fake_platform() {
     fakes.secret_protector = std::make_shared<FakeSecretProtector>();
     fakes.files = std::make_shared<FaultyFileMoves>();
     fakes.command_shell = std::make_shared<ScriptedCommandShell>();
+    fakes.machine_info = std::make_shared<FakeMachineInfo>();
     return fakes;
 }
 

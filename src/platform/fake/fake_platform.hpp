@@ -8,6 +8,7 @@
 #include "platform/fake/fake_clock.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "platform/fake/fake_launcher.hpp"
+#include "platform/fake/fake_machine_info.hpp"
 #include "platform/fake/fake_microphone.hpp"
 #include "platform/fake/fake_ocr.hpp"
 #include "platform/fake/fake_power.hpp"
@@ -42,6 +43,7 @@ struct FakePlatform {
     std::shared_ptr<FakeSecretProtector> secret_protector;
     std::shared_ptr<FaultyFileMoves> files;
     std::shared_ptr<ScriptedCommandShell> command_shell;
+    std::shared_ptr<FakeMachineInfo> machine_info;
 
     // Null unless a test sets one (the real client, to reach a local test server).
     std::shared_ptr<HttpClient> http_client;

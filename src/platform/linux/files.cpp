@@ -75,6 +75,14 @@ int copy_bytes(int from, int to) {
     }
 }
 
+// The mkostemp pattern of a temporary file beside the target, so publishing it is a rename
+// within one folder.
+std::string temp_pattern_beside(const std::filesystem::path& to, std::string_view tag) {
+    const auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+    return (folder / ("." + to.filename().string() + ".vh-" + std::string(tag) + "-XXXXXX"))
+        .string();
+}
+
 bool exists_no_follow(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -119,8 +127,7 @@ Result<void> copy_file_no_replace(const std::filesystem::path& from,
     // Checked again, atomically, when the copy is published; this spares a useless copy.
     if (exists_no_follow(to)) return os_error(EEXIST);
 
-    const auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + to.filename().string() + ".vh-copy-XXXXXX")).string();
+    std::string pattern = temp_pattern_beside(to, "copy");
     UniqueFd target(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!target.valid()) return os_error(errno);
     TempFile temp(pattern);
@@ -132,6 +139,20 @@ Result<void> copy_file_no_replace(const std::filesystem::path& from,
     if (::close(target.release()) != 0) return os_error(errno);
 
     if (auto published = rename_no_replace(temp.path(), to); !published) return published;
+    temp.published();
+    return ok();
+}
+
+Result<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
+    std::string pattern = temp_pattern_beside(path, "write");
+    UniqueFd target(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!target.valid()) return os_error(errno);
+    TempFile temp(pattern);
+    if (::fchmod(target.get(), 0644) != 0) return os_error(errno);
+    if (const int error = linux_impl::write_all(target.get(), bytes)) return os_error(error);
+    if (::fsync(target.get()) != 0) return os_error(errno);
+    if (::close(target.release()) != 0) return os_error(errno);
+    if (::rename(temp.path().c_str(), path.c_str()) != 0) return os_error(errno);
     temp.published();
     return ok();
 }
