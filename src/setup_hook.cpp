@@ -18,7 +18,11 @@ Result<void> setup_hook(shell::AppHandle& app) {
     if (auto state = app.state<app_state::AppState>(); state && state->action_bus) {
         state->action_bus->start();
     }
-    // The hourly memory decay sweep; its first pass comes an hour from now.
+    // The background tasks, in order: first the screen-context tracker (a pass a second)...
+    if (auto state = app.state<app_state::AppState>(); state && state->screen_context) {
+        state->screen_context->start();
+    }
+    // ...then the hourly memory decay sweep; its first pass comes an hour from now.
     if (auto state = app.state<app_state::AppState>();
         state && state->db && app.platform().clock) {
         (void)intelligence::memory_engine::start_decay_task(*app.platform().clock, state->db);
