@@ -144,8 +144,8 @@ void bm_cached_screen_text(benchmark::State& state) {
         if (text.size() != 10 * 1024) state.SkipWithError("the cache missed");
         benchmark::DoNotOptimize(text);
     }
-    vh::diag::set_sink(previous);
     vh::vision::invalidate_cache();
+    vh::diag::set_sink(previous);
 }
 
 // An engine from the pool: the first create pays tesseract's start, the later ones reuse it.
@@ -172,9 +172,12 @@ int main(int argc, char** argv) {
     }
     return vh::bench::run_main(argc, argv, [] {
         const auto cases = vh::bench::sizes(0, 1);
-        for (auto [label, function] :
-             {std::pair{"capture_and_ocr", bm_capture_and_ocr}, std::pair{"capture", bm_capture},
-              std::pair{"png_level_1", bm_png}, std::pair{"recognize", bm_recognize}}) {
+        using Function = void (*)(benchmark::State&);
+        const std::pair<const char*, Function> steps[] = {{"capture_and_ocr", bm_capture_and_ocr},
+                                                          {"capture", bm_capture},
+                                                          {"png_level_1", bm_png},
+                                                          {"recognize", bm_recognize}};
+        for (const auto& [label, function] : steps) {
             auto* bench = benchmark::RegisterBenchmark(label, function);
             for (const auto which : cases) bench->Arg(which);
             vh::bench::report_median(bench);

@@ -222,7 +222,12 @@ TEST(AutomationRuntime, WindowActions) {
         EXPECT_EQ(run(app, "manipulate_window", c.args).answer, c.answer);
         if (std::string(c.answer) == kOk) {
             EXPECT_TRUE(app.fakes.desktop->window(window)->minimised);
-            EXPECT_EQ(diag.out_lines(), c.lines);
+            // The presence change around the action says its own lines; these are the action's.
+            std::vector<std::string> action_lines;
+            for (const std::string& line : diag.out_lines()) {
+                if (line.starts_with("DesktopControl: ")) action_lines.push_back(line);
+            }
+            EXPECT_EQ(action_lines, c.lines);
         }
     }
 }
