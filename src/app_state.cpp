@@ -21,6 +21,7 @@
 #include "plugin/built_ins.hpp"
 #include "platform/system.hpp"
 #include "text/debug_quote.hpp"
+#include "vision/vision_engine.hpp"
 
 namespace vh::app_state {
 namespace {
@@ -88,19 +89,27 @@ struct HandlerServices {
     std::string default_project_folder;
     // The one source of screen text, shared by the browser engine and the command pipeline.
     std::shared_ptr<vision::ScreenTextProvider> screen_text;
+    // The same engine, for the screen analysis handler's questions.
+    std::shared_ptr<vision::VisionEngine> vision;
     // The one browser engine: the browser handler's and the browser plug-in's.
     std::shared_ptr<const BrowserEngine> browser;
 };
 
-HandlerServices make_handler_services(const AppStateOptions& options, const Lookup& lookup) {
+HandlerServices make_handler_services(
+    const AppStateOptions& options, const Lookup& lookup,
+    std::shared_ptr<screen_context_engine::ScreenContextEngine> screen_context) {
     std::shared_ptr<const intelligence::LanguageModelFactory> models =
         intelligence::make_groq_factory(lookup.env, options.platform.http_client);
+    // Made first, before anything that reads the screen; making it reads nothing.
+    auto vision = std::make_shared<vision::VisionEngine>(std::move(screen_context), models,
+                                                         options.platform.clock);
     HandlerServices services{
         action_bus::make_category_services(options.platform),
         action_bus::make_autonomy_services(options.platform, models),
         models,
         intelligence::developer_engine::default_project_folder(*lookup.env),
-        std::make_shared<vision::EmptyScreenTextProvider>(),
+        vision,
+        vision,
         nullptr};
     services.browser = std::make_shared<const BrowserEngine>(
         environment_awareness::browser_context_engine::BrowserContextServices{
@@ -123,8 +132,8 @@ std::shared_ptr<ActionHandler> make_handler(ActionType type, const AppState& sta
                 state.db, state.conversation, services.executors,
                 services.default_project_folder);
         case ActionType::ScreenAnalysis:
-            return std::make_shared<action_bus::ScreenAnalysisHandler>(state.screen_context,
-                                                                       state.db);
+            return std::make_shared<action_bus::ScreenAnalysisHandler>(
+                state.screen_context, state.db, services.vision, services.autonomy);
         case ActionType::PlannerExecution:
             return std::make_shared<action_bus::PlannerExecutionHandler>(state.planner, state.db,
                                                                          services.autonomy);
@@ -147,7 +156,13 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     auto db = open_store(options, lookup);
     if (!db) return err(db.error());
     state->db = std::move(*db);
-    state->conversation = std::make_shared<Guarded<conversation_context::ConversationContext>>();
+    state->screen_context =
+        std::make_shared<screen_context_engine::ScreenContextEngine>(options.platform);
+    const HandlerServices services =
+        make_handler_services(options, lookup, state->screen_context);
+    // "The first result" and other screen references read the screen through the vision engine.
+    state->conversation =
+        std::make_shared<Guarded<conversation_context::ConversationContext>>(services.screen_text);
     state->action_bus = std::make_shared<action_bus::ActionBus>(state->db, state->conversation,
                                                                 options.platform.clock);
     state->planner = std::make_shared<planner::PlannerEngine>();
@@ -155,7 +170,6 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     // developer plug-in runs its programs through its process runner (a scripted one under
     // test; null means the system's), and the file and automation plug-ins find the user's
     // folders through its environment and name backups by its clock.
-    const HandlerServices services = make_handler_services(options, lookup);
     plugin::BuiltInOptions plugins;
     plugins.browser = plugin::platform_browser_services(
         options.platform, [browser = services.browser]() -> Result<std::string> {
@@ -165,7 +179,6 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     plugins.workspace = {lookup.env, options.platform.clock};
     state->plugin_manager =
         std::make_shared<Guarded<plugin::PluginManager>>(plugin::built_in_plugins(plugins));
-    state->screen_context = std::make_shared<screen_context_engine::ScreenContextEngine>(options.platform);
     state->whisper = std::make_shared<voice::WhisperEngine>(
         voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
 

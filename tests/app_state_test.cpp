@@ -124,6 +124,9 @@ TEST(AppStateStartup, HandlersAndCoreShareTheStateObjects) {
     if (auto h = handler_as<action_bus::ScreenAnalysisHandler>(bus, ActionType::ScreenAnalysis)) {
         EXPECT_EQ(h->screen_context(), s.screen_context);
         EXPECT_EQ(h->db(), s.db);
+        // One vision engine: the handler's questions and the command pipeline's screen text.
+        ASSERT_NE(h->vision(), nullptr);
+        EXPECT_EQ(h->vision(), s.services->screen_text);
     }
     if (auto h =
             handler_as<action_bus::PlannerExecutionHandler>(bus, ActionType::PlannerExecution)) {

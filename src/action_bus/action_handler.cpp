@@ -10,11 +10,6 @@ thread_local std::stop_token current_token;
 
 }  // namespace
 
-HandlerResult not_available_yet(ActionType type) {
-    return HandlerResult::ready(ActionResponse::failed(std::string(action_type_name(type)) +
-                                                       " actions are not available yet"));
-}
-
 std::stop_token current_stop_token() noexcept { return current_token; }
 
 StopTokenScope::StopTokenScope(std::stop_token token) noexcept

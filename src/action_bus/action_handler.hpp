@@ -93,8 +93,4 @@ private:
     std::stop_token previous_;
 };
 
-// The answer of a handler whose actions do not exist yet:
-// ready(failure "<Type> actions are not available yet").
-HandlerResult not_available_yet(ActionType type);
-
 }  // namespace vh::action_bus

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "desktop/control.hpp"
+#include "intelligence/developer_engine.hpp"
 #include "intelligence/workspace_engine.hpp"
 #include "planner/task_planner.hpp"
 
@@ -44,6 +45,9 @@ AutonomyServices make_autonomy_services(
     services.execute_plan = [](planner::PlannerEngine& engine, planner::Plan plan,
                                shell::AppHandle app) {
         engine.execute_plan(std::move(plan), std::move(app));
+    };
+    services.analyze_error = [](const database::SharedDatabase& db, std::string_view log) {
+        return intelligence::developer_engine::DeveloperEngine{}.analyze_error(db, log);
     };
     return services;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "database/db.hpp"
@@ -31,6 +32,10 @@ struct AutonomyServices {
         plan_goal;
     // Makes the plan active and starts it in the background; returns at once.
     std::function<void(planner::PlannerEngine&, planner::Plan, shell::AppHandle)> execute_plan;
+    // Advice on an error log or screen text, without the language model; locks the store
+    // itself.
+    std::function<std::string(const database::SharedDatabase&, std::string_view log)>
+        analyze_error;
 };
 
 // The desktop side of restoring a work session, never through a command interpreter:
@@ -44,7 +49,7 @@ intelligence::session_manager::SessionOpeners make_session_openers(
 // capture_health_metrics over the platform's machine facts,
 // TaskPlanner::plan_goal_with asking the models of `language_models` (the command services'
 // factory, never null) and
-// PlannerEngine::execute_plan.
+// PlannerEngine::execute_plan, and DeveloperEngine::analyze_error.
 AutonomyServices make_autonomy_services(
     const platform::Platform& platform,
     std::shared_ptr<const intelligence::LanguageModelFactory> language_models);

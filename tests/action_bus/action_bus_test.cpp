@@ -12,7 +12,6 @@
 #include "action_bus/memory_access_handler.hpp"
 #include "action_bus/planner_execution_handler.hpp"
 #include "action_bus/plugin_execution_handler.hpp"
-#include "action_bus/screen_analysis_handler.hpp"
 #include "platform/fake/fake_clock.hpp"
 #include "support/diag_capture.hpp"
 #include "support/recording_app.hpp"
@@ -30,28 +29,6 @@ TEST(ActionBusTypes, SevenTypesInOrderNamedByTheirValue) {
         EXPECT_EQ(action_type_from_name(names[i]), kActionTypes[i]);
     }
     EXPECT_EQ(action_type_from_name("desktopcontrol"), std::nullopt);
-}
-
-TEST(ActionBusHandlers, EachPlaceholderAnswersReadyWithItsTypesFailure) {
-    struct Case {
-        ActionType type;
-        std::shared_ptr<ActionHandler> handler;
-    };
-    const Case cases[] = {
-        {ActionType::ScreenAnalysis, std::make_shared<ScreenAnalysisHandler>(nullptr, nullptr)},
-    };
-    test::RecordingApp app;
-    for (const auto& c : cases) {
-        const std::string name(action_type_name(c.type));
-        ActionRequest request;
-        request.action_type = c.type;
-        request.action_id = "query";
-        const auto result = c.handler->execute(request, app.handle());
-        ASSERT_TRUE(result.is_ready()) << name;
-        EXPECT_EQ(result.response(),
-                  ActionResponse::failed(name + " actions are not available yet"));
-    }
-    EXPECT_TRUE(app.emits().empty());
 }
 
 TEST(ActionBusHandlers, PendingResultWaitsForItsAnswerAndKeepsTheFirst) {

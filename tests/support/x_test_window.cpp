@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xft/Xft.h>
 
 namespace vh::test {
 
@@ -39,6 +41,13 @@ struct XTestWindow::Impl {
     std::vector<RecordedButton> buttons;
     std::map<Atom, std::string> owned;  // selection -> text served
 
+    // The drawn text; the font and drawing are null without lines.
+    std::vector<std::string> lines;
+    XftFont* font = nullptr;
+    XftDraw* draw = nullptr;
+    XftColor black{};
+    bool black_allocated = false;
+
     std::atomic<bool> stopping{false};
     std::thread thread;
 
@@ -46,6 +55,13 @@ struct XTestWindow::Impl {
         stopping = true;
         if (thread.joinable()) thread.join();
         if (display != nullptr) {
+            if (draw != nullptr) XftDrawDestroy(draw);
+            const int screen = DefaultScreen(display);
+            if (black_allocated) {
+                XftColorFree(display, DefaultVisual(display, screen),
+                             DefaultColormap(display, screen), &black);
+            }
+            if (font != nullptr) XftFontClose(display, font);
             if (window != 0) XDestroyWindow(display, window);
             XCloseDisplay(display);
         }
@@ -73,6 +89,9 @@ struct XTestWindow::Impl {
         switch (event.type) {
             case MapNotify:
                 mapped = true;
+                break;
+            case Expose:
+                if (event.xexpose.count == 0) draw_lines();
                 break;
             case UnmapNotify:
                 mapped = false;
@@ -110,6 +129,50 @@ struct XTestWindow::Impl {
             default:
                 break;
         }
+    }
+
+    static constexpr int kMargin = 20;
+
+    // The baseline of line i, in window pixels: lines one and a half font heights apart.
+    int baseline(std::size_t line) const {
+        const int pitch = (font->ascent + font->descent) * 3 / 2;
+        return kMargin + font->ascent + static_cast<int>(line) * pitch;
+    }
+
+    // The advance of the text in the font.
+    int advance(const std::string& text) const {
+        XGlyphInfo extents{};
+        XftTextExtentsUtf8(display, font, reinterpret_cast<const FcChar8*>(text.data()),
+                           static_cast<int>(text.size()), &extents);
+        return extents.xOff;
+    }
+
+    // Called with the mutex held.
+    void draw_lines() {
+        if (draw == nullptr) return;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            XftDrawStringUtf8(draw, &black, font, kMargin, baseline(i),
+                              reinterpret_cast<const FcChar8*>(lines[i].data()),
+                              static_cast<int>(lines[i].size()));
+        }
+        XFlush(display);
+    }
+
+    // Opens the font and the drawing for the lines; false when the font cannot be opened.
+    bool prepare_text(const XTestWindowOptions& options) {
+        lines = options.lines;
+        if (lines.empty()) return true;
+        const int screen = DefaultScreen(display);
+        font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "DejaVu Sans Mono",
+                           XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(options.font_px),
+                           nullptr);
+        if (font == nullptr) return false;
+        XRenderColor colour{0, 0, 0, 0xFFFF};
+        black_allocated = XftColorAllocValue(display, DefaultVisual(display, screen),
+                                             DefaultColormap(display, screen), &colour, &black);
+        draw = XftDrawCreate(display, window, DefaultVisual(display, screen),
+                             DefaultColormap(display, screen));
+        return black_allocated && draw != nullptr;
     }
 
     void serve(const XSelectionRequestEvent& request) {
@@ -168,7 +231,7 @@ std::unique_ptr<XTestWindow> XTestWindow::create(const XTestWindowOptions& optio
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = options.rgb;  // a 24-bit TrueColor screen takes RGB as is
-    attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | StructureNotifyMask | FocusChangeMask |
                             PropertyChangeMask;
     impl->window = XCreateWindow(display, RootWindow(display, screen), options.x, options.y,
@@ -187,6 +250,7 @@ std::unique_ptr<XTestWindow> XTestWindow::create(const XTestWindowOptions& optio
     wm_hints.input = True;
     wm_hints.initial_state = NormalState;
     XSetWMHints(display, impl->window, &wm_hints);
+    if (!impl->prepare_text(options)) return fail("cannot open the font DejaVu Sans Mono");
     const long pid = static_cast<long>(getpid());
     XChangeProperty(display, impl->window, XInternAtom(display, "_NET_WM_PID", False),
                     XA_CARDINAL, 32, PropModeReplace,
@@ -213,6 +277,29 @@ XTestWindow::XTestWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 XTestWindow::~XTestWindow() = default;
 
 std::int64_t XTestWindow::id() const { return static_cast<std::int64_t>(impl_->window); }
+
+std::optional<TextBox> XTestWindow::text_box(std::size_t line, std::size_t first_char,
+                                             std::size_t count) const {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->font == nullptr || line >= impl_->lines.size()) return std::nullopt;
+    const std::string& text = impl_->lines[line];
+    const std::size_t first = std::min(first_char, text.size());
+    const std::size_t end = std::min(first + count, text.size());
+    Display* display = impl_->display;
+    int root_x = 0;
+    int root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, impl_->window, DefaultRootWindow(display), 0, 0, &root_x,
+                          &root_y, &child);
+    const int left = impl_->advance(text.substr(0, first));
+    const int right = impl_->advance(text.substr(0, end));
+    TextBox box;
+    box.x = root_x + Impl::kMargin + left;
+    box.y = root_y + impl_->baseline(line) - impl_->font->ascent;
+    box.width = right - left;
+    box.height = impl_->font->ascent + impl_->font->descent;
+    return box;
+}
 
 void XTestWindow::set_title(const std::string& title, bool net_wm_name) {
     std::lock_guard lock(impl_->mutex);

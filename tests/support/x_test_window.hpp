@@ -21,6 +21,21 @@ struct XTestWindowOptions {
     int y = 100;
     unsigned width = 400;
     unsigned height = 300;
+    // Text drawn in black DejaVu Sans Mono at font_px pixels, one line under the other from the
+    // top-left corner, redrawn on every exposure.
+    std::vector<std::string> lines{};
+    int font_px = 28;
+};
+
+// A rectangle in root-window pixels.
+struct TextBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    int centre_x() const { return x + width / 2; }
+    int centre_y() const { return y + height / 2; }
 };
 
 struct RecordedKey {
@@ -78,6 +93,12 @@ public:
     // Waits until at least count events of the kind were recorded.
     bool wait_for_keys(std::size_t count, std::chrono::milliseconds timeout) const;
     bool wait_for_buttons(std::size_t count, std::chrono::milliseconds timeout) const;
+
+    // Where the characters [first_char, first_char + count) of the drawn line stand on the
+    // screen, from the font's extents (the lines are ASCII, one byte a character); the full
+    // line height. None for a line that is not drawn.
+    std::optional<TextBox> text_box(std::size_t line, std::size_t first_char,
+                                    std::size_t count) const;
 
     // Takes the selection and serves the text (TARGETS, UTF8_STRING, STRING) until another
     // client takes it; false when the server did not make this window the owner.

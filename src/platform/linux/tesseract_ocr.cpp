@@ -1,6 +1,7 @@
 #include "platform/linux/tesseract_ocr.hpp"
 
 #include <allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -187,6 +188,11 @@ public:
         const std::unique_ptr<Pix, PixDeleter> pix(pixReadMem(png.data(), png.size()));
         if (!pix) return err("could not decode the PNG image");
         api_->SetImage(pix.get());
+        // Tesseract runs each line's network on a team of OpenMP threads that spin while they
+        // wait for one another; on a busy machine one descheduled member stalls the team, and a
+        // screen that takes a few seconds took minutes. Dynamic teams let the OpenMP run time
+        // shrink the team to what the machine's load leaves free (this thread's setting).
+        omp_set_dynamic(1);
         if (api_->Recognize(nullptr) != 0) {
             api_->Clear();
             return err("text recognition failed");
