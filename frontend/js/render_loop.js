@@ -1,6 +1,10 @@
 // The render loop: the presence orb in every window, the drifting particles behind the
 // command center, the drawers other views register for their tab, and the focus card's
 // waveform on its own 40 ms timer. Motion is counted in frames.
+//
+// The overlay draws the orb on every frame, so the orb's drawing makes almost no garbage for the
+// collector: colour texts are made once (a particle's fill once per colour), and points go
+// straight into the path instead of through arrays.
 import { byId } from "./dom.js";
 import { state } from "./state.js";
 
@@ -150,21 +154,49 @@ export function drawBackground() {
 
 const breathe = (t, k) => (Math.sin(t * k) + 1) / 2;
 
+const SLEEPING_CORE = rgba(NIGHT_BLUE, 0.12);
+const SLEEPING_GLOW = rgba(DEEP_NIGHT, 0.08);
+const LISTENING_CORE = rgba(CYAN, 0.4);
+const LISTENING_GLOW = rgba(CYAN, 0.45);
+const THINKING_CORE = rgba(LIGHT_CYAN, 0.45);
+const THINKING_GLOW = rgba(VIOLET, 0.55);
+const SPEAKING_CORE = rgba(VIOLET, 0.5);
+const SPEAKING_GLOW = rgba(CYAN, 0.35);
+const WORKING_CORE = rgba(GREEN, 0.25);
+const WORKING_GLOW = rgba(GREEN, 0.15);
+const MONITORING_CORE = rgba(SKY_BLUE, 0.25);
+const MONITORING_GLOW = rgba(CYAN, 0.12);
+const BACKDROP_CLEAR = rgba(BACKDROP, 0);
+const BACKDROP_DEEP = rgba(BACKDROP, 0.9);
+const CYAN_CLEAR = rgba(CYAN, 0);
+const CYAN_FAINT = rgba(CYAN, 0.15);
+const CYAN_SOFT = rgba(CYAN, 0.3);
+const CYAN_STRONG = rgba(CYAN, 0.65);
+const CYAN_LINE = rgba(CYAN, 0.7);
+const CYAN_CORE = rgba(CYAN, 0.75);
+const CYAN_BRIGHT = rgba(CYAN, 0.8);
+const SKY_BLUE_FAINT = rgba(SKY_BLUE, 0.08);
+const VIOLET_HALF = rgba(VIOLET, 0.45);
+const VIOLET_CORE = rgba(VIOLET, 0.75);
+const WHITE_BRIGHT = rgba(WHITE, 0.85);
+const GREEN_DOTS = rgba(GREEN, 0.85);
+const GREEN_LINKS = rgba(GREEN, 0.25);
+
 // Base radius and glow colours by presence state.
 export function orbLook(presence, t) {
   switch (presence) {
     case "Sleeping":
-      return { base: 18 + 3 * breathe(t, 0.008), core: rgba(NIGHT_BLUE, 0.12), glow: rgba(DEEP_NIGHT, 0.08) };
+      return { base: 18 + 3 * breathe(t, 0.008), core: SLEEPING_CORE, glow: SLEEPING_GLOW };
     case "Listening":
-      return { base: 28, core: rgba(CYAN, 0.4), glow: rgba(CYAN, 0.45) };
+      return { base: 28, core: LISTENING_CORE, glow: LISTENING_GLOW };
     case "Thinking":
-      return { base: 22, core: rgba(LIGHT_CYAN, 0.45), glow: rgba(VIOLET, 0.55) };
+      return { base: 22, core: THINKING_CORE, glow: THINKING_GLOW };
     case "Speaking":
-      return { base: 28, core: rgba(VIOLET, 0.5), glow: rgba(CYAN, 0.35) };
+      return { base: 28, core: SPEAKING_CORE, glow: SPEAKING_GLOW };
     case "Working":
-      return { base: 26, core: rgba(GREEN, 0.25), glow: rgba(GREEN, 0.15) };
+      return { base: 26, core: WORKING_CORE, glow: WORKING_GLOW };
     default:
-      return { base: 23 + 3.5 * breathe(t, 0.022), core: rgba(SKY_BLUE, 0.25), glow: rgba(CYAN, 0.12) };
+      return { base: 23 + 3.5 * breathe(t, 0.022), core: MONITORING_CORE, glow: MONITORING_GLOW };
   }
 }
 
@@ -174,76 +206,100 @@ export function orbPulse(presence, t) {
   return Math.sin(t * speed) * 2.5;
 }
 
-function strokeClosedCurve(ctx, points, colour, width) {
-  ctx.beginPath();
-  points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x, y) : ctx.lineTo(x, y)));
+const polarX = (r, angle) => ORB_CENTRE + Math.cos(angle) * r;
+const polarY = (r, angle) => ORB_CENTRE + Math.sin(angle) * r;
+
+function moveToPolar(ctx, r, angle) {
+  ctx.moveTo(polarX(r, angle), polarY(r, angle));
+}
+
+function lineToPolar(ctx, r, angle) {
+  ctx.lineTo(polarX(r, angle), polarY(r, angle));
+}
+
+function strokeClosed(ctx, colour, width) {
   ctx.closePath();
   ctx.strokeStyle = colour;
   ctx.lineWidth = width;
   ctx.stroke();
 }
 
-function polar(r, angle) {
-  return [ORB_CENTRE + Math.cos(angle) * r, ORB_CENTRE + Math.sin(angle) * r];
-}
-
 function drawListeningBars(ctx, R, t) {
-  ctx.strokeStyle = rgba(CYAN, 0.8);
+  ctx.strokeStyle = CYAN_BRIGHT;
   ctx.lineWidth = 2;
   for (let i = 0; i < 24; i += 1) {
     const angle = (i / 24) * TWO_PI + t * 0.012;
     const length = Math.sin(t * 0.12 + i) * 6 + 10;
     ctx.beginPath();
-    ctx.moveTo(...polar(R, angle));
-    ctx.lineTo(...polar(R + length, angle));
+    moveToPolar(ctx, R, angle);
+    lineToPolar(ctx, R + length, angle);
     ctx.stroke();
   }
 }
 
-function drawThinkingCurves(ctx, R, t) {
-  const outer = [];
-  const inner = [];
+// A closed curve through the points radius(theta) at theta = 0, 0.05, ... up to a full turn.
+function strokeRadialCurve(ctx, radius, colour, width) {
+  ctx.beginPath();
+  let first = true;
   for (let theta = 0; theta <= TWO_PI; theta += 0.05) {
-    outer.push(polar(R + Math.cos(5 * theta + t * 0.025) * 7, theta));
-    inner.push(polar(R - 6 + Math.sin(3 * theta - t * 0.04) * 4, theta));
+    const r = radius(theta);
+    if (first) moveToPolar(ctx, r, theta);
+    else lineToPolar(ctx, r, theta);
+    first = false;
   }
-  strokeClosedCurve(ctx, outer, rgba(CYAN, 0.65), 1.5);
-  strokeClosedCurve(ctx, inner, rgba(VIOLET, 0.45), 1);
+  strokeClosed(ctx, colour, width);
+}
+
+function drawThinkingCurves(ctx, R, t) {
+  strokeRadialCurve(ctx, (theta) => R + Math.cos(5 * theta + t * 0.025) * 7, CYAN_STRONG, 1.5);
+  strokeRadialCurve(ctx, (theta) => R - 6 + Math.sin(3 * theta - t * 0.04) * 4, VIOLET_HALF, 1);
+}
+
+// A closed outline through 61 points around the orb, radius(i) at the i-th sixtieth of a turn.
+function strokeOutline(ctx, radius, colour, width) {
+  ctx.beginPath();
+  for (let i = 0; i <= 60; i += 1) {
+    const angle = (i / 60) * TWO_PI;
+    if (i === 0) moveToPolar(ctx, radius(i), angle);
+    else lineToPolar(ctx, radius(i), angle);
+  }
+  strokeClosed(ctx, colour, width);
 }
 
 function drawSpeakingOutlines(ctx, R, t) {
-  const first = [];
-  const second = [];
-  for (let i = 0; i <= 60; i += 1) {
-    const angle = (i / 60) * TWO_PI;
-    first.push(polar(R + Math.sin(0.25 * i + 0.15 * t) * Math.cos(0.04 * t) * 7 + Math.cos(0.7 * i - 0.18 * t) * 3, angle));
-    second.push(polar(R + 4 + Math.sin(0.4 * i - 0.08 * t) * Math.cos(0.05 * t) * 11, angle));
-  }
-  strokeClosedCurve(ctx, first, rgba(WHITE, 0.85), 2);
-  strokeClosedCurve(ctx, second, rgba(CYAN, 0.3), 1);
+  strokeOutline(ctx, (i) => R + Math.sin(0.25 * i + 0.15 * t) * Math.cos(0.04 * t) * 7 + Math.cos(0.7 * i - 0.18 * t) * 3, WHITE_BRIGHT, 2);
+  strokeOutline(ctx, (i) => R + 4 + Math.sin(0.4 * i - 0.08 * t) * Math.cos(0.05 * t) * 11, CYAN_SOFT, 1);
 }
 
+// The working rings' twelve dots, x and y in turn; filled anew each frame.
+const workingDots = new Float64Array(24);
+
 function drawWorkingRings(ctx, R, t) {
-  const dots = [];
+  const dots = workingDots;
   for (let o = 0; o < 3; o += 1) {
     const direction = o === 1 ? -1 : 1;
     const turn = t * (0.01 + 0.005 * o) * direction;
-    for (let d = 0; d < 4; d += 1) dots.push(polar(R - 10 + 10 * o, (d / 4) * TWO_PI + turn));
+    for (let d = 0; d < 4; d += 1) {
+      const angle = (d / 4) * TWO_PI + turn;
+      const at = 2 * (4 * o + d);
+      dots[at] = polarX(R - 10 + 10 * o, angle);
+      dots[at + 1] = polarY(R - 10 + 10 * o, angle);
+    }
   }
-  ctx.fillStyle = rgba(GREEN, 0.85);
-  for (const [x, y] of dots) {
+  ctx.fillStyle = GREEN_DOTS;
+  for (let a = 0; a < dots.length; a += 2) {
     ctx.beginPath();
-    ctx.arc(x, y, 2.5, 0, TWO_PI);
+    ctx.arc(dots[a], dots[a + 1], 2.5, 0, TWO_PI);
     ctx.fill();
   }
-  ctx.strokeStyle = rgba(GREEN, 0.25);
+  ctx.strokeStyle = GREEN_LINKS;
   ctx.lineWidth = 0.8;
-  for (let a = 0; a < dots.length; a += 1) {
-    for (let b = a + 1; b < dots.length; b += 1) {
-      if (Math.hypot(dots[a][0] - dots[b][0], dots[a][1] - dots[b][1]) < 28) {
+  for (let a = 0; a < dots.length; a += 2) {
+    for (let b = a + 2; b < dots.length; b += 2) {
+      if (Math.hypot(dots[a] - dots[b], dots[a + 1] - dots[b + 1]) < 28) {
         ctx.beginPath();
-        ctx.moveTo(...dots[a]);
-        ctx.lineTo(...dots[b]);
+        ctx.moveTo(dots[a], dots[a + 1]);
+        ctx.lineTo(dots[b], dots[b + 1]);
         ctx.stroke();
       }
     }
@@ -254,19 +310,19 @@ function drawRadarSweep(ctx, R, t) {
   const sweep = (t * 0.015) % TWO_PI;
   const reach = 1.8 * R;
   const gradient = ctx.createRadialGradient(ORB_CENTRE, ORB_CENTRE, 2, ORB_CENTRE, ORB_CENTRE, reach);
-  gradient.addColorStop(0, rgba(CYAN, 0.15));
-  gradient.addColorStop(0.5, rgba(SKY_BLUE, 0.08));
-  gradient.addColorStop(1, rgba(CYAN, 0));
+  gradient.addColorStop(0, CYAN_FAINT);
+  gradient.addColorStop(0.5, SKY_BLUE_FAINT);
+  gradient.addColorStop(1, CYAN_CLEAR);
   ctx.beginPath();
   ctx.moveTo(ORB_CENTRE, ORB_CENTRE);
-  for (let s = 0; s <= 30; s += 1) ctx.lineTo(...polar(reach, sweep - (s / 30) * 0.8));
+  for (let s = 0; s <= 30; s += 1) lineToPolar(ctx, reach, sweep - (s / 30) * 0.8);
   ctx.closePath();
   ctx.fillStyle = gradient;
   ctx.fill();
   ctx.beginPath();
   ctx.moveTo(ORB_CENTRE, ORB_CENTRE);
-  ctx.lineTo(...polar(reach, sweep));
-  ctx.strokeStyle = rgba(CYAN, 0.7);
+  lineToPolar(ctx, reach, sweep);
+  ctx.strokeStyle = CYAN_LINE;
   ctx.lineWidth = 1.5;
   ctx.stroke();
 }
@@ -274,9 +330,9 @@ function drawRadarSweep(ctx, R, t) {
 function drawCoreDisc(ctx, R) {
   const gradient = ctx.createRadialGradient(ORB_CENTRE, ORB_CENTRE, 2, ORB_CENTRE, ORB_CENTRE, R);
   gradient.addColorStop(0, "#FFFFFF");
-  gradient.addColorStop(0.35, rgba(CYAN, 0.75));
-  gradient.addColorStop(0.75, rgba(VIOLET, 0.75));
-  gradient.addColorStop(1, rgba(BACKDROP, 0.9));
+  gradient.addColorStop(0.35, CYAN_CORE);
+  gradient.addColorStop(0.75, VIOLET_CORE);
+  gradient.addColorStop(1, BACKDROP_DEEP);
   ctx.beginPath();
   ctx.arc(ORB_CENTRE, ORB_CENTRE, R, 0, TWO_PI);
   ctx.fillStyle = gradient;
@@ -301,6 +357,23 @@ function drawWakeRing(ctx, R) {
   ctx.stroke();
 }
 
+// Fill texts by colour, then by opacity, so a particle's fill text is made once per colour.
+const particleFills = new Map();
+
+function particleFill(colour, opacity) {
+  let byOpacity = particleFills.get(colour);
+  if (byOpacity === undefined || byOpacity.size > 4 * ORB_PARTICLE_COUNT) {
+    byOpacity = new Map();
+    particleFills.set(colour, byOpacity);
+  }
+  let fill = byOpacity.get(opacity);
+  if (fill === undefined) {
+    fill = rgba(colour, opacity);
+    byOpacity.set(opacity, fill);
+  }
+  return fill;
+}
+
 function drawOrbitParticles(ctx, presence, t) {
   const thinking = presence === "Thinking";
   const factor = thinking ? 2.5 : presence === "Listening" ? 1.4 : 1;
@@ -312,13 +385,13 @@ function drawOrbitParticles(ctx, presence, t) {
     const y = ORB_CENTRE + Math.sin(p.angle) * radius + Math.sin(p.phase + t * 0.025) * 4.5;
     ctx.beginPath();
     ctx.arc(x, y, p.size, 0, TWO_PI);
-    ctx.fillStyle = rgba(colour, p.opacity);
+    ctx.fillStyle = particleFill(colour, p.opacity);
     ctx.fill();
     if (thinking && Math.random() < 0.08) {
       ctx.beginPath();
       ctx.moveTo(ORB_CENTRE, ORB_CENTRE);
       ctx.lineTo(x, y);
-      ctx.strokeStyle = rgba(CYAN, 0.15);
+      ctx.strokeStyle = CYAN_FAINT;
       ctx.lineWidth = 0.5;
       ctx.stroke();
     }
@@ -337,7 +410,7 @@ export function drawOrb() {
   const glow = ctx.createRadialGradient(ORB_CENTRE, ORB_CENTRE, 3, ORB_CENTRE, ORB_CENTRE, 2 * R);
   glow.addColorStop(0, look.core);
   glow.addColorStop(0.5, look.glow);
-  glow.addColorStop(1, rgba(BACKDROP, 0));
+  glow.addColorStop(1, BACKDROP_CLEAR);
   ctx.beginPath();
   ctx.arc(ORB_CENTRE, ORB_CENTRE, 2 * R, 0, TWO_PI);
   ctx.fillStyle = glow;

@@ -3,7 +3,6 @@
 #include <array>
 #include <vector>
 
-#include "text/ascii.hpp"
 #include "text/lines.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -94,7 +93,7 @@ const std::array<Group, 4>& groups() {
 }
 
 const Group* find_group(std::string_view log) {
-    const std::string lowered = text::lower_case(log);
+    const std::string lowered = text::to_lower(log);
     for (const Group& group : groups()) {
         for (std::string_view word : group.words) {
             if (lowered.find(word) != std::string::npos) return &group;

@@ -2,7 +2,6 @@
 
 #include <string.h>  // memmem
 
-#include "text/ascii.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
@@ -21,7 +20,7 @@ Result<std::optional<std::string>> find_solution(database::Database& db,
                                                  std::string_view error_text) {
     const auto solutions = get_solutions(db);
     if (!solutions) return err(solutions.error());
-    const std::string error_lower = text::lower_case(text::utf8_lossy(error_text));
+    const std::string error_lower = text::to_lower(text::utf8_lossy(error_text));
     for (const auto& solution : *solutions) {
         // A blank pattern would occur in every text and answer every error with its fix.
         if (text::trim(solution.error_pattern).empty()) continue;

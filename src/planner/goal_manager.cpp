@@ -8,13 +8,16 @@ std::optional<Plan> get_active_goal(const GoalCell& cell) {
     if (!cell) return std::nullopt;
     auto guard = cell->lock();
     if (!guard) return std::nullopt;
-    return **guard;
+    return guard->get().plan;
 }
 
-GoalManager::GoalManager() : active_goal_(std::make_shared<Guarded<std::optional<Plan>>>()) {}
+GoalManager::GoalManager() : active_goal_(std::make_shared<Guarded<ActiveGoal>>()) {}
 
 void GoalManager::set_goal(Plan plan) {
-    if (auto guard = active_goal_->lock()) **guard = std::move(plan);
+    if (auto guard = active_goal_->lock()) {
+        guard->get().plan = std::move(plan);
+        ++guard->get().changes;
+    }
 }
 
 std::optional<Plan> GoalManager::get_active_goal() const {
@@ -24,14 +27,18 @@ std::optional<Plan> GoalManager::get_active_goal() const {
 std::optional<Plan> GoalManager::update_step_status(std::size_t index, std::string_view status) {
     auto guard = active_goal_->lock();
     if (!guard) return std::nullopt;
-    std::optional<Plan>& plan = guard->get();
-    if (!plan || index >= plan->steps.size()) return std::nullopt;
-    plan->steps[index].status = std::string(status);
-    return *plan;
+    ActiveGoal& goal = guard->get();
+    if (!goal.plan || index >= goal.plan->steps.size()) return std::nullopt;
+    goal.plan->steps[index].status = std::string(status);
+    ++goal.changes;
+    return goal.plan;
 }
 
 void GoalManager::cancel_goal() {
-    if (auto guard = active_goal_->lock()) guard->get().reset();
+    if (auto guard = active_goal_->lock()) {
+        guard->get().plan.reset();
+        ++guard->get().changes;
+    }
 }
 
 }  // namespace vh::planner

@@ -3,8 +3,9 @@
 // share the cell. Every operation holds the lock only for its own copy or replacement; a
 // poisoned lock reads as "no active goal" and makes changes do nothing.
 
-#include <memory>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -13,7 +14,15 @@
 
 namespace vh::planner {
 
-using GoalCell = std::shared_ptr<Guarded<std::optional<Plan>>>;
+// The cell's content. `changes` counts every change of `plan`: a writer that finds the count it
+// left knows the plan is still exactly what it wrote, and may change only what differs (the
+// plan step loop writes one step's status back instead of copying the whole plan).
+struct ActiveGoal {
+    std::optional<Plan> plan;
+    std::uint64_t changes = 0;
+};
+
+using GoalCell = std::shared_ptr<Guarded<ActiveGoal>>;
 
 // A copy of the cell's plan; none when the cell is empty or its lock is poisoned.
 std::optional<Plan> get_active_goal(const GoalCell& cell);

@@ -1,8 +1,10 @@
 #include "planner/plan_step_loop.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app_state.hpp"
 #include "diag/diag.hpp"
@@ -17,7 +19,8 @@ using control::TaskStatus;
 
 class StepLoop {
 public:
-    explicit StepLoop(PlanRun run) : run_(std::move(run)), tasks_(*run_.services.tasks) {}
+    explicit StepLoop(PlanRun run)
+        : run_(std::move(run)), tasks_(*run_.services.tasks), payload_(to_json(run_.plan)) {}
 
     void run() {
         emit();
@@ -38,8 +41,8 @@ private:
             if (!check(kPostPause)) return;
             tasks_.update_progress(run_.task_id, n, count);
 
-            Step& step = run_.plan.steps[i];
-            step.status = "Running";
+            const Step& step = run_.plan.steps[i];
+            set_status(i, "Running");
             emit();
             if (!write_back(true)) return cancel(kPostPause);
 
@@ -49,7 +52,7 @@ private:
             if (!check("PlannerEngine: Plan execution cancelled during step verification.")) {
                 return;
             }
-            step.status = verified ? "Completed" : "Failed";
+            set_status(i, verified ? "Completed" : "Failed");
             emit();
             write_back(false);
             if (!verified) {
@@ -97,7 +100,7 @@ private:
         bool go = false;
         {
             auto guard = run_.cell->lock();
-            go = guard && guard->get().has_value() && !tasks_.is_cancelled(run_.task_id);
+            go = guard && guard->get().plan.has_value() && !tasks_.is_cancelled(run_.task_id);
         }
         if (!go) cancel(message);
         return go;
@@ -108,17 +111,37 @@ private:
         final_status_ = TaskStatus::Cancelled;
     }
 
-    // Copies the plan into the cell unless the cell is empty or poisoned. With `recheck`, a
-    // cancelled task also writes nothing; false means the plan must stop.
+    // Changes a step's status in the plan and in the event payload, which is built once and
+    // kept equal to the plan, so no event rebuilds the whole plan's JSON.
+    void set_status(std::size_t index, const char* status) {
+        run_.plan.steps[index].status = status;
+        payload_["steps"][index]["status"] = status;
+        unwritten_.push_back(index);
+    }
+
+    // Makes the cell hold the plan unless the cell is empty or poisoned. With `recheck`, a
+    // cancelled task also writes nothing; false means the plan must stop. When nobody has
+    // changed the cell since this loop's last write, only the statuses set since are written;
+    // otherwise the whole plan is copied.
     bool write_back(bool recheck) {
         auto guard = run_.cell->lock();
-        if (!guard || !guard->get().has_value()) return false;
+        if (!guard) return false;
+        ActiveGoal& goal = guard->get();
+        if (!goal.plan) return false;
         if (recheck && tasks_.is_cancelled(run_.task_id)) return false;
-        **guard = run_.plan;
+        if (written_ == goal.changes) {
+            for (const std::size_t i : unwritten_) {
+                goal.plan->steps[i].status = run_.plan.steps[i].status;
+            }
+        } else {
+            *goal.plan = run_.plan;
+        }
+        unwritten_.clear();
+        written_ = ++goal.changes;
         return true;
     }
 
-    void emit() { run_.app.emit("planner-update", to_json(run_.plan)); }
+    void emit() { run_.app.emit("planner-update", payload_); }
 
     std::chrono::steady_clock::time_point now() const {
         return run_.services.clock ? run_.services.clock->steady_now()
@@ -133,6 +156,11 @@ private:
 
     PlanRun run_;
     control::TaskManager& tasks_;
+    OrderedJson payload_;
+    // The cell's change count after this loop's last write (none before the first), and the
+    // steps whose status changed since.
+    std::optional<std::uint64_t> written_;
+    std::vector<std::size_t> unwritten_;
     TaskStatus final_status_ = TaskStatus::Completed;
 };
 

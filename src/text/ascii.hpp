@@ -1,6 +1,7 @@
 #pragma once
 // ASCII shortcuts for hot loops over text that is mostly ASCII (source files, logs). ASCII text
-// lower-cases to the same bytes under the full Unicode mapping as under ascii_lower.
+// lower-cases to the same bytes under the full Unicode mapping as under ascii_lower (to_lower
+// relies on that for its fast path).
 
 #include <cstddef>
 #include <string>
@@ -25,8 +26,5 @@ inline bool is_ascii(std::string_view text) {
 inline char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-// The full lower case of valid UTF-8: ASCII text byte by byte, other text through ICU.
-std::string lower_case(std::string_view text);
 
 }  // namespace vh::text

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::text {
@@ -53,6 +54,11 @@ std::size_t skip_code_points(std::string_view text, std::size_t pos, std::size_t
 }  // namespace
 
 std::string to_lower(std::string_view text) {
+    if (is_ascii(text)) {
+        std::string lowered(text);
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(), ascii_lower);
+        return lowered;
+    }
     std::string out;
     out.reserve(text.size());
     append_case_mapped(out, text, &icu::CaseMap::utf8ToLower);

@@ -9,7 +9,8 @@
 
 namespace vh::text {
 
-// Full lower-casing (final sigma included).
+// Full lower-casing (final sigma included). ASCII-only text is lowered byte by byte, without
+// ICU, to the same result.
 std::string to_lower(std::string_view text);
 
 // The full upper-case mapping of the first code point (which may give several); the rest kept.

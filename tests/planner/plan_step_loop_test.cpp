@@ -155,6 +155,27 @@ TEST(PlanStepLoop, AFailingCommandFailsThePlanAndIsRecorded) {
                   "PlannerEngine: Step 1 execution failed: Exit code 1. Stderr: boom"});
 }
 
+TEST(PlanStepLoop, AWriteBackAfterAnotherWriterLeavesTheLoopsWholePlanInTheCell) {
+    const std::vector<std::function<void(GoalManager&)>> changes = {
+        [](GoalManager& goals) {
+            goals.set_goal(Plan{"other", {command_step("x", "y", std::nullopt)}});
+        },
+        [](GoalManager& goals) { ASSERT_TRUE(goals.update_step_status(2, "Elsewhere")); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        Loop l;
+        l.fakes.command_shell->add_rule("bad", finished(1));
+        l.fakes.command_shell->set_hook(
+            [&l, &change = changes[i]](std::string_view) { change(l.engine.goal_manager); });
+        Plan plan{"g", {command_step("1", "bad", std::nullopt), command_step("2", "b", std::nullopt),
+                        command_step("3", "c", std::nullopt)}};
+        l.run(plan);
+        l.join();
+        plan.steps[0].status = "Failed";
+        EXPECT_EQ(l.engine.get_active_plan(), plan) << "change " << i;
+    }
+}
+
 TEST(PlanStepLoop, AnEmptyCommandStillRuns) {
     Loop l;
     l.fakes.command_shell->add_rule("", finished(0));

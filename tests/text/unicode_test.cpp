@@ -26,6 +26,30 @@ TEST(TextUnicode, ToLowerIsFullAndKnowsFinalSigma) {
     }
 }
 
+TEST(TextUnicode, ToLowerGivesTheSameResultForAsciiAndOtherText) {
+    const std::string long_ascii(100, 'A');
+    const MappingCase cases[] = {
+        {"HELLO World 123 !?", "hello world 123 !?"},
+        {std::string("A\0B", 3), std::string("a\0b", 3)},
+        {long_ascii, std::string(100, 'a')},
+        {long_ascii + "\xC3\x89", std::string(100, 'a') + "\xC3\xA9"},  // ... É -> ... é
+        {"Stra\xC3\x9F" "E \xC3\x84\xC3\x96", "stra\xC3\x9F" "e \xC3\xA4\xC3\xB6"},  // Straße ÄÖ
+        {"AB\xCE\xA3", "ab\xCF\x82"},  // ABΣ -> abς: final sigma after ASCII letters
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_lower(c.input), c.expected) << c.input;
+    }
+    // Every ASCII character alone (lowered without ICU) against the same character followed by
+    // a non-ASCII one (the whole text through ICU).
+    const std::string e_acute = "\xC3\xA9";
+    for (int code = 0; code < 0x80; ++code) {
+        const std::string alone(1, static_cast<char>(code));
+        const std::string mixed = to_lower(alone + e_acute);
+        ASSERT_EQ(mixed.substr(mixed.size() - e_acute.size()), e_acute) << code;
+        EXPECT_EQ(to_lower(alone), mixed.substr(0, mixed.size() - e_acute.size())) << code;
+    }
+}
+
 TEST(TextUnicode, UpperFirstMapsOnlyTheFirstCodePoint) {
     const MappingCase cases[] = {
         {"ßa", "SSa"},
