@@ -96,6 +96,25 @@ Result<TempDir> make_private_temp_dir(const std::filesystem::path& base, std::st
     return TempDir(std::filesystem::path(pattern));
 }
 
+Result<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + path.filename().string() + ".vh-new-XXXXXX")).string();
+    UniqueFd target(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!target.valid()) return os_error(errno);
+    TempFile temp(pattern);
+
+    if (::fchmod(target.get(), 0644) != 0) return os_error(errno);
+    if (const int error = linux_impl::write_all(target.get(), bytes.data(), bytes.size())) {
+        return os_error(error);
+    }
+    if (::fsync(target.get()) != 0) return os_error(errno);
+    // A delayed write error may show only at close.
+    if (::close(target.release()) != 0) return os_error(errno);
+    if (::rename(temp.path().c_str(), path.c_str()) != 0) return os_error(errno);
+    temp.published();
+    return ok();
+}
+
 Result<void> remove_file(const std::filesystem::path& path) {
     if (::remove(path.c_str()) != 0) return os_error(errno);
     return ok();
