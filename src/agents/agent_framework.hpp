@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "agents/agent_manager.hpp"
-#include "agents/agent_services.hpp"
+#include <memory>
+
 #include "database/db.hpp"
 #include "shell/app_handle.hpp"
 
@@ -25,6 +25,9 @@ public:
                                            const database::SharedDatabase& db) = 0;
 };
 
+struct AgentServices;  // agents/agent_services.hpp
+struct AgentTable;     // agents/agent_manager.hpp
+
 // The swarm over the program's agents (program_agent_table).
 class ProgramAgentFramework final : public AgentFramework {
 public:
@@ -33,7 +36,7 @@ public:
                                    const database::SharedDatabase& db) override;
 
 private:
-    AgentTable table_;
+    std::shared_ptr<const AgentTable> table_;
 };
 
 }  // namespace vh::agents

@@ -45,10 +45,11 @@ void seed(AgentStatusMap* map, const AgentTable& table) {
     (*statuses)->emplace(table.fallback.name, kIdle);
 }
 
-Started start(const AgentRow& row, AgentStatusMap* map, const shell::AppHandle& app,
-              const database::SharedDatabase& db, const std::string& goal) {
+Started start(rt::Runtime& runtime, const AgentRow& row, AgentStatusMap* map,
+              const shell::AppHandle& app, const database::SharedDatabase& db,
+              const std::string& goal) {
     set_agent_status(map, row.name, row.status);
-    return Started{&row, rt::spawn_blocking([body = row.body, app, goal, db] {
+    return Started{&row, rt::spawn_blocking(runtime, [body = row.body, app, goal, db] {
                        return Finished{body(app, goal, db)};
                    })};
 }
@@ -117,7 +118,7 @@ void set_agent_status(AgentStatusMap* map, const std::string& name, const std::s
 
 std::string AgentManager::run_swarm(const shell::AppHandle& app,
                                     const database::SharedDatabase& db, const std::string& goal,
-                                    const AgentTable& table) {
+                                    const AgentTable& table, rt::Runtime& runtime) {
     diag::out("AgentManager: Swarm coordinator received goal: '" + goal + "'");
     diag::out("");
     std::shared_ptr<app_state::AppState> state;
@@ -127,9 +128,13 @@ std::string AgentManager::run_swarm(const shell::AppHandle& app,
 
     std::vector<Started> started;
     for (const AgentRow& row : table.rows) {
-        if (text::contains_any(lower, row.keywords)) started.push_back(start(row, map, app, db, goal));
+        if (text::contains_any(lower, row.keywords)) {
+            started.push_back(start(runtime, row, map, app, db, goal));
+        }
     }
-    if (started.empty()) started.push_back(start(table.fallback, map, app, db, goal));
+    if (started.empty()) {
+        started.push_back(start(runtime, table.fallback, map, app, db, goal));
+    }
 
     std::string lines;
     for (Started& agent : started) {

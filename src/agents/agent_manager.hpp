@@ -14,6 +14,7 @@
 #include "agents/agent_steps.hpp"
 #include "core/guarded.hpp"
 #include "database/db.hpp"
+#include "rt/runtime.hpp"
 #include "shell/app_handle.hpp"
 
 namespace vh::agents {
@@ -56,9 +57,10 @@ public:
     // start order, without a time limit. A finished agent's status goes back to "Idle" and adds
     // "<name>: <text>" or "<name>: Failed (<text>)"; an agent that ended without an outcome (it
     // threw, or its job was dropped) adds no line and keeps its status. The lines joined by
-    // "\n".
+    // "\n". The agents run on the given run time's blocking pool.
     static std::string run_swarm(const shell::AppHandle& app, const database::SharedDatabase& db,
-                                 const std::string& goal, const AgentTable& table);
+                                 const std::string& goal, const AgentTable& table,
+                                 rt::Runtime& runtime = rt::runtime());
 };
 
 }  // namespace vh::agents

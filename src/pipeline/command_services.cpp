@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "agents/agent_services.hpp"
 #include "environment_awareness/platform_snapshot_provider.hpp"
 
 namespace vh::pipeline {
