@@ -200,8 +200,10 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     state->agent_activity = std::make_shared<Guarded<AgentActivity>>();
     state->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
         consciousness::PresenceState::Monitoring);
+    // The agents close tabs through the browser plug-in's binding: one service for both.
     state->services = pipeline::make_program_services(state->db, services.models, options.platform,
-                                                     services.screen_text);
+                                                     services.screen_text,
+                                                     plugins.browser.close_duplicate_tabs);
     return state;
 }
 

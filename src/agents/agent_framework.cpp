@@ -1,14 +1,19 @@
 #include "agents/agent_framework.hpp"
 
-#include "diag/diag.hpp"
+#include <utility>
+
+#include "agents/agent_manager.hpp"
+#include "agents/agent_services.hpp"
 
 namespace vh::agents {
 
-std::string InterimAgentFramework::execute_agent_goal(const shell::AppHandle& /*app*/,
+ProgramAgentFramework::ProgramAgentFramework(AgentServices services)
+    : table_(std::make_shared<const AgentTable>(program_agent_table(std::move(services)))) {}
+
+std::string ProgramAgentFramework::execute_agent_goal(const shell::AppHandle& app,
                                                       const std::string& goal,
-                                                      const database::SharedDatabase& /*db*/) {
-    diag::out("AgentFramework: Goal received: '" + goal + "'");
-    return {};
+                                                      const database::SharedDatabase& db) {
+    return AgentManager::run_swarm(app, db, goal, *table_);
 }
 
 }  // namespace vh::agents

@@ -16,6 +16,7 @@
 #include "intelligence/local_action_resolver.hpp"
 #include "intelligence/self_improvement.hpp"
 #include "platform/platform.hpp"
+#include "plugin/browser_services.hpp"
 #include "vision/screen_text_provider.hpp"
 #include "voice/emotion_engine.hpp"
 #include "voice/speech_style_engine.hpp"
@@ -40,13 +41,15 @@ struct CommandServices {
 };
 
 // The program's services: TASK_MANAGER(), the real emergency stop, the persona engines (the
-// keyword scorer, the reply templates, the style table), the interim agents and
-// self-improvement over `db`, the given model factory, desktop snapshots from the platform and
-// the given screen text (null: an empty screen).
+// keyword scorer, the reply templates, the style table), the agent swarm (over the platform, the
+// model factory and the given tab clean-up), self-improvement over `db`, the given model
+// factory, desktop snapshots from the platform and the given screen text (null: an empty
+// screen).
 std::shared_ptr<CommandServices> make_program_services(
     database::SharedDatabase db,
     std::shared_ptr<const intelligence::LanguageModelFactory> language_models,
     const platform::Platform& platform,
-    std::shared_ptr<vision::ScreenTextProvider> screen_text = nullptr);
+    std::shared_ptr<vision::ScreenTextProvider> screen_text = nullptr,
+    plugin::TabCleaner tab_cleaner = plugin::default_tab_cleaner());
 
 }  // namespace vh::pipeline

@@ -53,9 +53,10 @@ Result<void> rename_no_replace(const std::filesystem::path& from, const std::fil
 Result<void> copy_file_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 
-// Writes the bytes to a temporary file beside the path, syncs it and renames it over the path,
-// so the path holds either its old content or all of the new, never part of it. A failure
-// removes the temporary file.
+// Writes the bytes as the whole new content of the file, replacing any file already there. The
+// bytes go to a new temporary file beside the target (made with O_EXCL, mode 0644), are synced
+// and then renamed over the target, so a crash leaves either the old file or the new one, never
+// a half-written one. Any failure removes the temporary file; the error is the system's text.
 Result<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 // Removes a file (or an empty folder, or a link itself); the system's text when it cannot.

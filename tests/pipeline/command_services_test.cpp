@@ -47,9 +47,27 @@ TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndPersonaEngines) {
 
     test::DiagCapture capture;
     test::RecordingApp app;
-    EXPECT_EQ(services->agents->execute_agent_goal(app.handle(), "plan my week", db), "");
-    EXPECT_EQ(capture.out_lines(),
-              (std::vector<std::string>{"AgentFramework: Goal received: 'plan my week'"}));
+    // The swarm: a goal naming no area runs the system check, here on a shell that knows no
+    // program.
+    EXPECT_EQ(services->agents->execute_agent_goal(app.handle(), "plan my week", db),
+              "AutomationAgent: Failed (Pre-requisite missing: No such file or directory (os "
+              "error 2))");
+    EXPECT_EQ(app.fakes.command_shell->texts(), std::vector<std::string>{"git --version"});
+    EXPECT_EQ(capture.out_lines().front(),
+              "AgentManager: Swarm coordinator received goal: 'plan my week'");
+}
+
+TEST(CommandServices, TheAgentsCloseTabsThroughTheGivenCleaner) {
+    test::TestStore store;
+    auto db = std::make_shared<Guarded<database::Database>>(store.open());
+    const auto fakes = platform::fake::make_fake_platform();
+    const auto services = make_program_services(
+        db, nullptr, fakes.platform(), nullptr,
+        []() -> Result<std::string> { return std::string("No duplicate tabs were found."); });
+    test::DiagCapture capture;
+    test::RecordingApp app;
+    EXPECT_EQ(services->agents->execute_agent_goal(app.handle(), "clean my browser tabs", db),
+              "BrowserAgent: No duplicate tabs were found.");
 }
 
 TEST(CommandServices, TheScreenTextIsTheOneGivenElseAnEmptyScreen) {

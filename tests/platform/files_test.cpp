@@ -206,5 +206,44 @@ TEST(MoveNoReplace, RenamesOnOneFileSystem) {
     EXPECT_EQ(read_file(dir / "to"), "bytes");
 }
 
+TEST(WriteFileReplacing, WritesANewFileAndReplacesAnOldOneLeavingNoTemporaryFile) {
+    const test::TempDir dir;
+    const auto file = dir / "report.md";
+    ASSERT_TRUE(write_file_replacing(file, "first"));
+    EXPECT_EQ(read_file(file), "first");
+    EXPECT_EQ(mode_of(file), 0644U);
+    const ino_t first = inode_of(file);
+
+    ASSERT_TRUE(write_file_replacing(file, std::string(300, 'x')));
+    EXPECT_EQ(read_file(file), std::string(300, 'x'));
+    // A new file renamed over the old one, never the old one rewritten in place.
+    EXPECT_NE(inode_of(file), first);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"report.md"});
+}
+
+TEST(WriteFileReplacing, FailuresLeaveTheFolderAsItWas) {
+    const test::TempDir dir;
+    dir.write("plain", "a file, not a folder");
+    dir.write("taken/inner", "x");
+    struct Case {
+        fs::path target;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir / "plain" / "report.md", "Not a directory (os error 20)"},
+        {dir / "missing" / "report.md", "No such file or directory (os error 2)"},
+        {dir / "taken", "Is a directory (os error 21)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        const auto written = write_file_replacing(c.target, "bytes");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), c.error);
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plain", "taken"}));
+    EXPECT_EQ(names_in(dir / "taken"), std::set<std::string>{"inner"});
+}
+
 }  // namespace
+
 }  // namespace vh::platform

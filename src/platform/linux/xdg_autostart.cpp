@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/linux/fd_io.hpp"
+#include "platform/files.hpp"
 #include "text/os_error.hpp"
 
 namespace vh::platform {
@@ -79,19 +79,10 @@ Result<void> XdgAutoStart::enable() {
     std::filesystem::create_directories(folder_, made);
     if (made) return err(failure("Cannot make the folder", folder_, made.value()));
 
-    std::string temp = (folder_ / ("." + app_name_ + ".desktop.XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return err(failure("Cannot write the start-at-login entry in", folder_, errno));
-
-    const std::string text = desktop_entry_text(app_name_, exe_path_);
-    int error_number = 0;
-    error_number = linux_impl::write_all(fd, text);
-    if (error_number == 0 && ::fchmod(fd, 0644) != 0) error_number = errno;
-    if (::close(fd) != 0 && error_number == 0) error_number = errno;
-    if (error_number == 0 && ::rename(temp.c_str(), entry_.c_str()) != 0) error_number = errno;
-    if (error_number != 0) {
-        ::unlink(temp.c_str());
-        return err(failure("Cannot write the start-at-login entry", entry_, error_number));
+    if (auto written = write_file_replacing(entry_, desktop_entry_text(app_name_, exe_path_));
+        !written) {
+        return err("Cannot write the start-at-login entry " + entry_.string() + ": " +
+                   written.error());
     }
     return ok();
 }
