@@ -14,6 +14,7 @@
 #include "rt/threads.hpp"
 #include "setup_hook.hpp"
 #include "shell/app.hpp"
+#include "voice/speech_services.hpp"
 #include "voice/tts.hpp"
 
 namespace vh::startup {
@@ -48,6 +49,9 @@ int run(const RunOptions& options) {
     // Requests that no handler serves go to the category executors over the real services.
     (*state)->action_bus->set_category_fallback(action_bus::make_legacy_fallback(
         action_bus::make_category_services(options.state.platform)));
+
+    // From here on replies are spoken through the application's platform.
+    voice::tts::install(voice::program_speech_services(options.state.platform));
 
     shell::Builder builder(options.state.platform, options.backend);
     builder.open_url_plugin()

@@ -1,12 +1,15 @@
 #include "platform/platform.hpp"
 
 #include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/espeak_speech.hpp"
 #include "platform/linux/linux_command_shell.hpp"
 #include "platform/linux/linux_file_moves.hpp"
 #include "platform/linux/linux_apps.hpp"
 #include "platform/linux/linux_launcher.hpp"
 #include "platform/linux/linux_machine_info.hpp"
 #include "platform/linux/linux_power.hpp"
+#include "platform/linux/portaudio_setup.hpp"
+#include "platform/linux/portaudio_sound_out.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/linux/system_clock.hpp"
 #include "platform/linux/tesseract_ocr.hpp"
@@ -15,6 +18,9 @@
 namespace vh::platform {
 
 Platform make_linux_platform() {
+    // PortAudio is set up before any other thread runs (its set-up silences standard error for
+    // a moment); its outcome is kept for the sound output, which reports it on each play.
+    (void)linux_impl::setup_portaudio();
     Platform platform;
     platform.process_runner = std::make_shared<LinuxProcessRunner>();
     platform.env = std::make_shared<ProcessEnv>();
@@ -28,6 +34,10 @@ Platform make_linux_platform() {
     platform.command_shell = make_linux_command_shell(*platform.env, platform.process_runner);
     // Recognition works on pictures, so it is there with or without a display.
     platform.ocr_factory = std::make_shared<TesseractOcrFactory>(platform.env);
+    // Speech and presence sounds share this one channel; without an output device every play
+    // fails at once and the rest goes on.
+    platform.sound_out = std::make_shared<PortAudioSoundOut>();
+    platform.speech = std::make_shared<EspeakSpeech>();
     // The desktop seams need an X display; without one they stay null.
     if (auto desktop = x11::open_x11_desktop(platform.process_runner)) {
         platform.window_system = std::move(desktop->window_system);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ struct ProcessSpec {
     std::map<std::string, std::optional<std::string>> env{};
     // When it passes, the child's process group gets SIGTERM, then SIGKILL 2 s later.
     std::optional<Seconds> timeout{};
+    // A stop request kills the child's process group at once and reaps it, and run() answers
+    // "cancelled"; a stop requested before the start starts nothing.
+    std::stop_token stop{};
 };
 
 struct ProcessOutput {
@@ -59,7 +63,7 @@ public:
 
     // Runs the program to its end and returns what it wrote. The error is the system's text
     // alone ("No such file or directory (os error 2)") when it cannot start, or
-    // "timed out after <seconds> seconds".
+    // "timed out after <seconds> seconds", or "cancelled" (see ProcessSpec::stop).
     virtual Result<ProcessOutput> run(const ProcessSpec& job) = 0;
 
     // Starts the program with /dev/null for stdin, stdout and stderr, in a session of its own,

@@ -1,7 +1,9 @@
 #pragma once
 // The system's own speech synthesiser, used when the bundled voice is missing.
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -11,13 +13,10 @@ class FallbackSpeech {
 public:
     virtual ~FallbackSpeech() = default;
 
-    // Speaks an SSML 1.0 document with the default system voice and returns when the speech has
-    // ended or stop() cut it short (both are success). The error is the synthesiser's text when
-    // the document cannot be spoken.
-    virtual Result<void> speak_ssml(std::string_view ssml) = 0;
-
-    // Cuts off any speech under way; safe to call from any thread and when nothing is spoken.
-    virtual void stop() = 0;
+    // Synthesizes an SSML 1.0 document with the default system voice and returns the speech as
+    // the bytes of a WAV file. A synthesis runs to its end; the error is the synthesiser's text
+    // when the document cannot be spoken.
+    virtual Result<std::vector<std::uint8_t>> synthesize_ssml(std::string_view ssml) = 0;
 };
 
 }  // namespace vh::platform

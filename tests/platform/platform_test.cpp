@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/fake/fake_platform.hpp"
+#include "platform/linux/espeak_speech.hpp"
+#include "platform/linux/portaudio_sound_out.hpp"
 #include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/linux_apps.hpp"
 #include "platform/linux/linux_launcher.hpp"
@@ -96,8 +98,8 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_NE(dynamic_cast<LinuxLauncher*>(platform.launcher.get()), nullptr);
     EXPECT_NE(dynamic_cast<LinuxPower*>(platform.power.get()), nullptr);
     EXPECT_NE(dynamic_cast<TesseractOcrFactory*>(platform.ocr_factory.get()), nullptr);
-    EXPECT_EQ(platform.speech, nullptr);
-    EXPECT_EQ(platform.sound_out, nullptr);
+    EXPECT_NE(dynamic_cast<EspeakSpeech*>(platform.speech.get()), nullptr);
+    EXPECT_NE(dynamic_cast<PortAudioSoundOut*>(platform.sound_out.get()), nullptr);
     EXPECT_EQ(platform.microphone, nullptr);
     EXPECT_EQ(platform.secret_protector, nullptr);
 }

@@ -14,6 +14,7 @@
 #include <climits>
 #include <filesystem>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -350,6 +351,53 @@ TEST(LinuxProcessRunner, TimeoutEndsAChildThatNeverStopsWriting) {
     const auto output = runner.run({.program = "yes", .timeout = 300ms});
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error(), "timed out after 0.3 seconds");
+}
+
+TEST(LinuxProcessRunner, AStopKillsTheChildAndReapsIt) {
+    const TempDir dir;
+    const auto pid_file = dir / "pid";
+    LinuxProcessRunner runner;
+    std::stop_source stop;
+    std::thread stopper([&] {
+        // Once the child has said who it is, it is asked to stop.
+        (void)eventually([&] { return leading_number(test::read_file(pid_file).value_or("")) > 0; });
+        stop.request_stop();
+    });
+    const auto output = runner.run({.program = "sh",
+                                    .args = {"-c", "echo $$ > \"$1\"; exec sleep 60", "sh",
+                                             pid_file.string()},
+                                    .stop = stop.get_token()});
+    stopper.join();
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error(), "cancelled");
+    const long pid = leading_number(test::read_file(pid_file).value_or(""));
+    ASSERT_GT(pid, 0);
+    // Reaped, so not even a zombie is left.
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+}
+
+TEST(LinuxProcessRunner, AStopRequestedBeforeTheStartStartsNothing) {
+    const TempDir dir;
+    const auto marker = dir / "started";
+    LinuxProcessRunner runner;
+    std::stop_source stop;
+    stop.request_stop();
+    const auto output = runner.run(
+        {.program = "touch", .args = {marker.string()}, .stop = stop.get_token()});
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error(), "cancelled");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(LinuxProcessRunner, AStopThatNeverComesChangesNothing) {
+    LinuxProcessRunner runner;
+    std::stop_source stop;
+    const auto output =
+        runner.run({.program = "sh", .args = {"-c", "cat; echo done >&2"},
+                    .stdin_data = std::string("input"), .stop = stop.get_token()});
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_EQ(output->out, "input");
+    EXPECT_EQ(output->err, "done\n");
 }
 
 TEST(LinuxProcessRunner, ChildLeavingStdinUnreadDoesNotHurtTheCaller) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/fake/fake_screen.hpp"
 #include "platform/fake/recording_sound_out.hpp"
 #include "platform/fake/recording_speech.hpp"
+#include "voice/wav_file.hpp"
 
 namespace vh::platform::fake {
 namespace {
@@ -99,15 +102,22 @@ TEST(FakeOcr, EnginesAnswerTheScriptedLinesAndRecordTheirImages) {
     EXPECT_EQ(ocr.engines_created(), 2);
 }
 
-TEST(RecordingSpeech, RecordsDocumentsAndStops) {
+TEST(RecordingSpeech, RecordsDocumentsAndAnswersWithSilence) {
     RecordingSpeech speech;
-    ASSERT_TRUE(speech.speak_ssml("<speak>one</speak>"));
-    speech.stop();
+    const auto first = speech.synthesize_ssml("<speak>one</speak>");
+    ASSERT_TRUE(first) << first.error();
+    const auto samples = voice::read_wav_pcm16(std::as_bytes(std::span(*first)));
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(samples->sample_rate, 22050);
+    EXPECT_EQ(samples->channels, 1);
+    EXPECT_EQ(samples->samples, std::vector<std::int16_t>(2205, 0));
+
+    speech.set_length(std::chrono::milliseconds(2000));
+    EXPECT_EQ(voice::get_wav_duration_ms_bytes(speech.synthesize_ssml("<speak/>").value()), 2000u);
     speech.fail("no voice");
-    EXPECT_EQ(speech.speak_ssml("<speak>two</speak>").error(), "no voice");
-    EXPECT_EQ(speech.spoken(),
-              (std::vector<std::string>{"<speak>one</speak>", "<speak>two</speak>"}));
-    EXPECT_EQ(speech.stops(), 1);
+    EXPECT_EQ(speech.synthesize_ssml("<speak>two</speak>").error(), "no voice");
+    EXPECT_EQ(speech.documents(), (std::vector<std::string>{"<speak>one</speak>", "<speak/>",
+                                                             "<speak>two</speak>"}));
 }
 
 TEST(RecordingSoundOut, EachPlayReplacesTheLastAndStopSilences) {

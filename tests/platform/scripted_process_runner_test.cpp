@@ -1,5 +1,7 @@
 #include "platform/fake/scripted_process_runner.hpp"
 
+#include <stop_token>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -65,6 +67,20 @@ TEST(ScriptedProcessRunner, RecordsArgvAndStdinOfEveryCall) {
     EXPECT_EQ(calls[0].job.args, (std::vector<std::string>{"-", "a b"}));
     EXPECT_EQ(calls[0].job.stdin_data, input);
     EXPECT_EQ(calls[1].job.stdin_data, std::nullopt);
+}
+
+TEST(ScriptedProcessRunner, AStopAlreadyRequestedStartsNothing) {
+    ScriptedProcessRunner runner;
+    runner.add_rule("piper", {.out = "made"});
+    std::stop_source stop;
+    const auto before = runner.run({.program = "piper", .stop = stop.get_token()});
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->out, "made");
+    stop.request_stop();
+    const auto after = runner.run({.program = "piper", .stop = stop.get_token()});
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error(), "cancelled");
+    EXPECT_EQ(runner.calls().size(), 1u);
 }
 
 TEST(ScriptedProcessRunner, ProcessTableAndKills) {

@@ -233,7 +233,9 @@ TEST(Startup, AFailingContextEndsWithTheStartupFailureCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartupRun start;
-        test::FakeSpeech speech;
+        // Start-up installs the speech output over the platform, so the purges are counted on
+        // the platform's own channel.
+        test::FakeSpeech speech(start.fakes.sound_out);
         std::string thread_name;
         std::size_t stack_bytes = 0;
         std::thread::id thread;
@@ -288,8 +290,8 @@ TEST(Startup, EveryWayOfEndingClosesTheApplicationOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::DiagCapture diag;
-        test::FakeSpeech speech;
         StartupRun start;
+        test::FakeSpeech speech(start.fakes.sound_out);
         start.start();
         start.input->feed.push(R"({"id":1,"cmd":"js_console_log","args":{"message":"hi"}})");
         // The signal handler is in place once the answer is out.

@@ -1,27 +1,26 @@
 #include "platform/fake/recording_speech.hpp"
 
+#include "platform/sound_codec.hpp"
+
 namespace vh::platform::fake {
 
-Result<void> RecordingSpeech::speak_ssml(std::string_view ssml) {
+Result<std::vector<std::uint8_t>> RecordingSpeech::synthesize_ssml(std::string_view ssml) {
     std::lock_guard lock(mutex_);
-    spoken_.emplace_back(ssml);
+    documents_.emplace_back(ssml);
     if (error_) return err(*error_);
-    return ok();
+    const auto frames = static_cast<std::size_t>(length_.count() * kSampleRate / 1000);
+    const std::vector<std::int16_t> silence(frames, 0);
+    return encode_wav_pcm16(silence, kSampleRate, 1);
 }
 
-void RecordingSpeech::stop() {
+std::vector<std::string> RecordingSpeech::documents() const {
     std::lock_guard lock(mutex_);
-    ++stops_;
+    return documents_;
 }
 
-std::vector<std::string> RecordingSpeech::spoken() const {
+void RecordingSpeech::set_length(std::chrono::milliseconds length) {
     std::lock_guard lock(mutex_);
-    return spoken_;
-}
-
-int RecordingSpeech::stops() const {
-    std::lock_guard lock(mutex_);
-    return stops_;
+    length_ = length;
 }
 
 void RecordingSpeech::fail(std::optional<std::string> error) {

@@ -1,7 +1,8 @@
 #pragma once
-// Fallback speech that speaks nothing: it records each SSML document and each stop, and can be
-// told to fail. A document counts as spoken at once.
+// Fallback speech that speaks nothing: it records each SSML document and answers with a valid
+// WAV of silence (100 ms unless set), and can be told to fail.
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,20 +14,24 @@ namespace vh::platform::fake {
 
 class RecordingSpeech final : public FallbackSpeech {
 public:
-    Result<void> speak_ssml(std::string_view ssml) override;
-    void stop() override;
+    // The silence is 16-bit mono at this rate.
+    static constexpr int kSampleRate = 22050;
 
-    // The documents given to speak_ssml, failed ones included.
-    std::vector<std::string> spoken() const;
-    int stops() const;
+    Result<std::vector<std::uint8_t>> synthesize_ssml(std::string_view ssml) override;
 
-    // From now on speak_ssml fails with the error text; nullopt makes it work again.
+    // The documents given to synthesize_ssml, failed ones included.
+    std::vector<std::string> documents() const;
+
+    // The length of the silence each synthesis answers with.
+    void set_length(std::chrono::milliseconds length);
+
+    // From now on synthesize_ssml fails with the error text; nullopt makes it work again.
     void fail(std::optional<std::string> error);
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::string> spoken_;
-    int stops_ = 0;
+    std::vector<std::string> documents_;
+    std::chrono::milliseconds length_{100};
     std::optional<std::string> error_;
 };
 

@@ -49,6 +49,7 @@ public:
     // A process in the scripted table.
     void add_process(ProcessInfo process);
 
+    // A stop already requested on the job answers "cancelled" and records nothing.
     Result<ProcessOutput> run(const ProcessSpec& job) override;
     // A matched detached start enters the table as a process named after the program, or,
     // when its reply ends at once, leaves only its exit code.

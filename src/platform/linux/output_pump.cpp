@@ -95,7 +95,8 @@ bool OutputPump::pump_until(Goal goal, Deadline deadline) {
         // Checked on every pass: a child that writes without pause keeps poll from ever
         // timing out.
         if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
-        pollfd fds[4];
+        if (cancelled_) return false;
+        pollfd fds[5];
         nfds_t count = 0;
         const auto add = [&](const UniqueFd& fd, short events) {
             if (fd.valid()) fds[count++] = pollfd{fd.get(), events, 0};
@@ -104,6 +105,7 @@ bool OutputPump::pump_until(Goal goal, Deadline deadline) {
         add(out_fd_, POLLIN);
         add(err_fd_, POLLIN);
         if (!exited_) add(exit_fd_, POLLIN);
+        add(cancel_fd_, POLLIN);
         if (count == 0) return reached(goal);
 
         const int ready = ::poll(fds, count, poll_timeout_ms(deadline));
@@ -123,6 +125,8 @@ bool OutputPump::pump_until(Goal goal, Deadline deadline) {
                 read_into(err_fd_, err_);
             } else if (fd == exit_fd_.get()) {
                 exited_ = true;
+            } else if (fd == cancel_fd_.get()) {
+                cancelled_ = true;
             }
         }
     }

@@ -26,8 +26,15 @@ public:
     OutputPump(UniqueFd stdin_write, std::string_view input, UniqueFd out_read, UniqueFd err_read,
                UniqueFd exit_fd);
 
-    // Pumps until the goal is reached (true) or the deadline passes (false).
+    // From now on a readable cancel descriptor (an eventfd) ends every pump_until early.
+    void set_cancel_fd(UniqueFd cancel_fd) { cancel_fd_ = std::move(cancel_fd); }
+
+    // Pumps until the goal is reached (true), or the deadline passes or a cancel arrives
+    // (false).
     bool pump_until(Goal goal, Deadline deadline);
+
+    // Whether a cancel ended a pump_until.
+    bool cancelled() const { return cancelled_; }
 
     std::string take_out() { return std::move(out_); }
     std::string take_err() { return std::move(err_); }
@@ -44,7 +51,9 @@ private:
     UniqueFd out_fd_;
     UniqueFd err_fd_;
     UniqueFd exit_fd_;
+    UniqueFd cancel_fd_;
     bool exited_ = false;
+    bool cancelled_ = false;
     std::string out_;
     std::string err_;
 };

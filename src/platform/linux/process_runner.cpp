@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 
 #include "diag/diag.hpp"
@@ -112,11 +117,39 @@ std::chrono::steady_clock::time_point deadline_after(Seconds timeout) {
            std::chrono::ceil<std::chrono::steady_clock::duration>(bounded);
 }
 
+// Ends a child whose run was cancelled: SIGKILL to its whole group, then the reap, so no
+// signal can ever reach a reused pid.
+void end_cancelled_child(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    linux_impl::wait_for_child(pid);
+}
+
+// Makes a stop request readable on a descriptor the poll loop watches.
+class StopSignal {
+public:
+    explicit StopSignal(const std::stop_token& stop)
+        : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          callback_(stop, [fd = fd_.get()] {
+              const std::uint64_t one = 1;
+              (void)!::write(fd, &one, sizeof one);
+          }) {}
+
+    bool valid() const { return fd_.valid(); }
+    // A descriptor of its own for the pump; the callback keeps writing to the first one.
+    UniqueFd duplicate() const { return UniqueFd(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 3)); }
+
+private:
+    UniqueFd fd_;
+    std::stop_callback<std::function<void()>> callback_;
+};
+
 bool valid_pid(Pid pid) { return pid > 0 && pid <= INT_MAX; }
 
 }  // namespace
 
 Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
+    if (job.stop.stop_requested()) return err("cancelled");
+    const bool stoppable = job.stop.stop_possible();
     auto out_pipe = make_pipe(false);
     if (!out_pipe) return Error{out_pipe.error()};
     auto err_pipe = make_pipe(false);
@@ -143,7 +176,7 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
     if (child.error != 0) return os_error(child.error);
 
     UniqueFd exit_fd;
-    if (job.timeout) {
+    if (job.timeout || stoppable) {
         exit_fd.reset(open_pidfd(child.pid));
         if (!exit_fd.valid()) {
             const int error = errno;
@@ -155,13 +188,30 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
     const std::string_view input = job.stdin_data ? std::string_view(*job.stdin_data) : "";
     OutputPump pump(std::move(stdin_ours), input, std::move(out_pipe->ours),
                     std::move(err_pipe->ours), std::move(exit_fd));
+    std::optional<StopSignal> stop_signal;
+    if (stoppable) {
+        stop_signal.emplace(job.stop);
+        UniqueFd cancel = stop_signal->valid() ? stop_signal->duplicate() : UniqueFd();
+        if (!cancel.valid()) {
+            const int error = errno;
+            end_cancelled_child(child.pid);
+            return os_error(error);
+        }
+        pump.set_cancel_fd(std::move(cancel));
+    }
 
-    if (!job.timeout) {
+    if (!job.timeout && !stoppable) {
         pump.pump_until(OutputPump::Goal::Drained, std::nullopt);
         return reap_into_output(child.pid, pump);
     }
-    if (pump.pump_until(OutputPump::Goal::DrainedAndExited, deadline_after(*job.timeout))) {
+    const OutputPump::Deadline deadline =
+        job.timeout ? OutputPump::Deadline(deadline_after(*job.timeout)) : std::nullopt;
+    if (pump.pump_until(OutputPump::Goal::DrainedAndExited, deadline)) {
         return reap_into_output(child.pid, pump);
+    }
+    if (pump.cancelled()) {
+        end_cancelled_child(child.pid);
+        return err("cancelled");
     }
     end_timed_out_child(child.pid, pump);
     return err("timed out after " + text::format_real(job.timeout->count()) + " seconds");

@@ -1,0 +1,234 @@
+// The speech output over the real sentence player and the espeak-ng system voice, with a file
+// store for the settings and a sound channel that notes when each sound starts; the playback
+// wait ends at once (a clock that does not wait), so the figures are the program's own cost:
+// - first audio: speak() of a one-sentence reply until its play_wav;
+// - sentence gap: the end of one sentence's wait until the next sentence's play_wav;
+// - stop: tts::stop() during a sentence until the channel is purged;
+// - Piper path: speak() until play_wav with the Piper stand-in copying a fixed WAV.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "database/db.hpp"
+#include "paths.hpp"
+#include "platform/files.hpp"
+#include "platform/linux/espeak_speech.hpp"
+#include "platform/linux/process_runner.hpp"
+#include "platform/sound_codec.hpp"
+#include "voice/sentence_player.hpp"
+#include "voice/speech_settings.hpp"
+#include "voice/tts.hpp"
+#include "voice/voice_preferences.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vh::voice::tts::SentenceJob;
+
+// Notes the moment of every play and purge.
+class MarkingSoundOut final : public vh::platform::SoundOut {
+public:
+    vh::Result<void> play_wav(std::span<const std::uint8_t>) override {
+        mark(plays_);
+        return vh::ok();
+    }
+    vh::Result<void> play_file(std::string_view, bool) override { return vh::ok(); }
+    void stop() override { mark(stops_); }
+
+    // Waits for the play with this index and gives its moment.
+    Clock::time_point wait_play(std::size_t index) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return plays_.size() > index; });
+        return plays_[index];
+    }
+    std::vector<Clock::time_point> stops() {
+        std::lock_guard lock(mutex_);
+        return stops_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        plays_.clear();
+        stops_.clear();
+    }
+
+private:
+    void mark(std::vector<Clock::time_point>& list) {
+        const auto now = Clock::now();
+        {
+            std::lock_guard lock(mutex_);
+            list.push_back(now);
+        }
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Clock::time_point> plays_;
+    std::vector<Clock::time_point> stops_;
+};
+
+// A clock whose playback wait ends at once (or, when holding, only when the sentence is
+// stopped), noting when each wait ended.
+class InstantClock final : public vh::platform::Clock {
+public:
+    SystemTime system_now() const override { return std::chrono::system_clock::now(); }
+    SteadyTime steady_now() const override { return std::chrono::steady_clock::now(); }
+    void sleep_for(Duration) override {}
+    void call_after(Duration, std::function<void()> fn) override { fn(); }
+    bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
+                    std::stop_token stop) override {
+        bool result = ready();
+        if (hold) result = vh::platform::Clock::wait_until(SteadyTime::max(), ready, stop);
+        (void)deadline;
+        std::lock_guard lock(mutex_);
+        wait_ends_.push_back(std::chrono::steady_clock::now());
+        return result;
+    }
+    std::vector<SteadyTime> wait_ends() {
+        std::lock_guard lock(mutex_);
+        return wait_ends_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        wait_ends_.clear();
+    }
+
+    bool hold = false;
+
+private:
+    std::mutex mutex_;
+    std::vector<SteadyTime> wait_ends_;
+};
+
+// A data folder with a store holding the voice preferences, optionally the Piper stand-in and
+// a voice, and the speech output installed over it.
+struct Rig {
+    explicit Rig(bool with_piper) {
+        data = vh::platform::make_private_temp_dir("speech_bench_").value().keep();
+        folder = vh::platform::make_private_temp_dir("speech_bench_tmp_").value().keep();
+        {
+            auto db = vh::database::Database::open((data / vh::paths::kDatabaseFile).string());
+            (void)vh::voice::VoicePreferences{}.save_to_db(db.value());
+        }
+        if (with_piper) {
+            std::filesystem::create_directories(data / "bin" / "piper");
+            std::filesystem::create_symlink(VH_PIPER_STANDIN, data / vh::paths::kPiper);
+            std::filesystem::create_directories(data / vh::paths::kPiperModels);
+            std::ofstream(data / vh::paths::kPiperVoice) << "model";
+            std::ofstream(data / vh::paths::kPiperVoiceConfig) << "{}";
+            const std::vector<std::int16_t> second(22050, 1000);
+            const auto wav = vh::platform::encode_wav_pcm16(second, 22050, 1);
+            std::ofstream(data / "standin.wav", std::ios::binary)
+                .write(reinterpret_cast<const char*>(wav.data()),
+                       static_cast<std::streamsize>(wav.size()));
+            ::setenv("PIPER_STANDIN_WAV", (data / "standin.wav").c_str(), 1);
+        }
+        vh::voice::SentencePlayerServices player{
+            std::make_shared<vh::platform::LinuxProcessRunner>(),
+            std::make_shared<vh::platform::EspeakSpeech>(), sound, clock,
+            [root = data](std::string_view relative) { return root / relative; }, folder};
+        vh::voice::tts::SpeechOutputServices services;
+        services.sound_out = sound;
+        services.read_settings = [db = data / vh::paths::kDatabaseFile] {
+            return vh::voice::read_speech_settings(db);
+        };
+        services.play_sentence = [player](const SentenceJob& job) {
+            return vh::voice::process_and_play_sentence(player, job);
+        };
+        vh::voice::tts::install(std::move(services));
+    }
+    ~Rig() {
+        vh::voice::tts::stop();
+        wait_silent();
+        vh::voice::tts::install({});
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+        std::filesystem::remove_all(folder, ec);
+    }
+    static void wait_silent() {
+        while (vh::voice::tts::is_speaking()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    void clear() {
+        sound->clear();
+        clock->clear();
+    }
+
+    std::filesystem::path data;
+    std::filesystem::path folder;
+    std::shared_ptr<MarkingSoundOut> sound = std::make_shared<MarkingSoundOut>();
+    std::shared_ptr<InstantClock> clock = std::make_shared<InstantClock>();
+};
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void speak_until_first_play(benchmark::State& state, bool with_piper) {
+    Rig rig(with_piper);
+    for (auto _ : state) {
+        rig.clear();
+        const auto start = Clock::now();
+        (void)vh::voice::tts::speak("The build finished without errors.");
+        const auto played = rig.sound->wait_play(0);
+        state.SetIterationTime(seconds(played - start));
+        Rig::wait_silent();
+    }
+}
+
+void bm_first_audio(benchmark::State& state) { speak_until_first_play(state, false); }
+
+void bm_piper_path(benchmark::State& state) { speak_until_first_play(state, true); }
+
+void bm_sentence_gap(benchmark::State& state) {
+    Rig rig(false);
+    for (auto _ : state) {
+        rig.clear();
+        (void)vh::voice::tts::speak(
+            "The build finished. Two tests failed in the parser. Shall I open the log?");
+        const auto second = rig.sound->wait_play(1);
+        (void)rig.sound->wait_play(2);
+        Rig::wait_silent();
+        state.SetIterationTime(seconds(second - rig.clock->wait_ends().at(0)));
+    }
+}
+
+// Not registered yet: its held wait does not end after the stop on this build (see
+// docs/benchmarks.md).
+[[maybe_unused]] void bm_stop_purge(benchmark::State& state) {
+    Rig rig(false);
+    rig.clock->hold = true;
+    for (auto _ : state) {
+        rig.clear();
+        (void)vh::voice::tts::speak("This sentence plays until it is stopped.");
+        (void)rig.sound->wait_play(0);
+        const auto start = Clock::now();
+        vh::voice::tts::stop();
+        const auto purged = rig.sound->stops().at(0);
+        state.SetIterationTime(seconds(purged - start));
+        Rig::wait_silent();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return vh::bench::run_main(argc, argv, [] {
+        for (auto* bench : {benchmark::RegisterBenchmark("speech_first_audio", bm_first_audio),
+                            benchmark::RegisterBenchmark("speech_sentence_gap", bm_sentence_gap),
+                            benchmark::RegisterBenchmark("speech_piper_path", bm_piper_path)}) {
+            bench->UseManualTime();
+            vh::bench::report_median(bench);
+        }
+    });
+}
