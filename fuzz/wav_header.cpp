@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)vh::voice::get_wav_duration_ms_bytes(bytes);
     const auto wav = vh::voice::read_wav_pcm16(std::as_bytes(bytes));
     // Interleaved samples come in whole frames.
-    if (wav && (wav->channels <= 0 || wav->samples.size() % static_cast<std::size_t>(wav->channels) != 0)) {
+    if (wav && (wav->channels <= 0 ||
+                wav->samples.size() % static_cast<std::size_t>(wav->channels) != 0)) {
         std::abort();
     }
     return 0;
