@@ -276,10 +276,12 @@ AutomationTable verbs() {
         {"manipulate_window", window_verb},
     };
     AutomationTable table;
-    for (const auto& [name, verb] : rows) {
-        table.emplace(name, [verb](const Json& args, const shell::AppHandle& app) {
-            return verb(args, app.platform());
-        });
+    for (const auto& row : rows) {
+        // Named in the capture: clang 14 cannot capture a structured binding.
+        table.emplace(row.first,
+                      [verb = row.second](const Json& args, const shell::AppHandle& app) {
+                          return verb(args, app.platform());
+                      });
     }
     return table;
 }

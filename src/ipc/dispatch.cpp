@@ -7,6 +7,7 @@
 
 #include "app_state.hpp"
 #include "ipc/call_errors.hpp"
+#include "ipc/page_args.hpp"
 #include "rt/catch_all.hpp"
 #include "rt/spawn.hpp"
 #include "rt/threads.hpp"
@@ -14,15 +15,6 @@
 
 namespace vh::ipc {
 namespace {
-
-bool has_type(const Json& value, ArgType type) {
-    switch (type) {
-        case ArgType::String: return value.is_string();
-        case ArgType::Boolean: return value.is_boolean();
-        case ArgType::Any: return true;
-    }
-    return false;
-}
 
 // The shell arguments first, then the page arguments in the table's order; the first one that
 // cannot be had names the failure.
@@ -38,16 +30,7 @@ Result<CommandCall> prepare(const CommandEntry& entry, const shell::InvokeCall& 
         window = app.get_window(call.window);
         if (!window) return err(not_in_window_text(entry.name));
     }
-    for (const PageArg& arg : entry.page_args) {
-        const std::string key(arg.key);
-        if (!call.args.is_object() || !call.args.contains(key)) {
-            return err(missing_argument_text(entry.name, arg.key));
-        }
-        const Json& value = call.args[key];
-        if (!has_type(value, arg.type)) {
-            return err(wrong_type_text(entry.name, arg.key, arg.type, value));
-        }
-    }
+    if (auto checked = check_page_args(entry, call.args); !checked) return err(checked.error());
     return CommandCall(entry, call.args, std::move(state), std::move(window), app);
 }
 

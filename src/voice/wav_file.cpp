@@ -20,12 +20,14 @@ std::optional<WavSamples> read_samples(const SoundReader& reader) {
     const SF_INFO& info = reader.info();
     WavSamples wav{info.samplerate, info.channels, {}};
     constexpr sf_count_t kFramesPerRead = 4096;
-    const sf_count_t items_per_read = kFramesPerRead * info.channels;
-    std::vector<short> buffer(static_cast<std::size_t>(items_per_read));
+    std::vector<short> buffer(static_cast<std::size_t>(kFramesPerRead * info.channels));
+    // Counted in frames: a data chunk cut off inside its last frame would otherwise leave part
+    // of a frame, and every later channel would take its neighbour's samples.
     for (;;) {
-        const sf_count_t got = sf_read_short(reader.get(), buffer.data(), items_per_read);
-        if (got <= 0) break;
-        wav.samples.insert(wav.samples.end(), buffer.begin(), buffer.begin() + got);
+        const sf_count_t frames = sf_readf_short(reader.get(), buffer.data(), kFramesPerRead);
+        if (frames <= 0) break;
+        wav.samples.insert(wav.samples.end(), buffer.begin(),
+                           buffer.begin() + frames * info.channels);
     }
     if (wav.samples.empty()) return std::nullopt;
     return wav;

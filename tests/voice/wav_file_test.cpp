@@ -31,6 +31,9 @@ TEST(WavFile, ReadsSixteenBitPcmAndRefusesEverythingElse) {
     WavLayout overlong;
     overlong.declared_data_size = 1000;  // more than the file holds
     WavLayout empty_data;
+    WavLayout stereo_cut;  // data ends inside its last frame
+    stereo_cut.channels = 2;
+    stereo_cut.declared_data_size = 1000;
 
     struct Case {
         const char* name;
@@ -47,6 +50,9 @@ TEST(WavFile, ReadsSixteenBitPcmAndRefusesEverythingElse) {
          WavSamples{16000, 1, four}},
         {"data shorter than declared", test::wav_bytes(overlong, test::pcm16_data(four)),
          WavSamples{16000, 1, four}},
+        {"a frame cut short is left out",
+         test::wav_bytes(stereo_cut, test::pcm16_data({5, -5, 6, -6, 7})),
+         WavSamples{16000, 2, {5, -5, 6, -6}}},
         {"32-bit float", test::wav_bytes(layout_of(test::kWavFloat, 32), std::string(16, '\0')),
          std::nullopt},
         {"8-bit", test::wav_bytes(layout_of(test::kWavPcm, 8), "\x80\x81\x82\x83"), std::nullopt},
