@@ -11,6 +11,7 @@
 #include <asio/signal_set.hpp>
 
 #include "diag/diag.hpp"
+#include "diag/process_stats.hpp"
 #include "rt/catch_all.hpp"
 #include "rt/threads.hpp"
 #include "shell/headless/line_reader.hpp"
@@ -233,6 +234,9 @@ void HeadlessBackend::handle_line(const std::string& line) {
         if (shell->name == "windows") {
             std::lock_guard lock(model_mutex_);
             writer_->push(answer_line(shell->id, model_.to_json()));
+        } else if (shell->name == "stats") {
+            const auto stats = diag::process_stats_json(diag::read_process_stats());
+            writer_->push(answer_line(shell->id, stats));
         } else {
             writer_->push(answer_line(shell->id, err(unknown_shell_request_text(shell->name))));
         }

@@ -1,0 +1,117 @@
+// A long run of the built program: mixed typed commands over the line protocol (desktop
+// commands on the fake desktop, memories stored and recalled, questions for a language model
+// served on this machine). The program's own figures (the "stats" request: resident memory,
+// heap in use, threads, open descriptors) are read after the first tenth of the commands and at
+// the end; the counters are the end figures and their growth between the two readings, which
+// must stay within 2 MiB.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "bench_support.hpp"
+#include "core/json.hpp"
+#include "database/store_fixture.hpp"
+#include "paths.hpp"
+#include "support/fake_http_server.hpp"
+#include "support/headless_driver.hpp"
+#include "support/program_home.hpp"
+
+namespace {
+
+using namespace vh;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// Sends one line and reads up to its answer (events are skipped); the answer's value.
+Json ask(test::HeadlessDriver& driver, int id, const Json& request) {
+    Json line = request;
+    line["id"] = id;
+    if (!driver.send(line.dump())) throw std::runtime_error("the program stopped reading");
+    while (const auto read = driver.read_line()) {
+        const Json parsed = Json::parse(*read, nullptr, false);
+        if (parsed.is_object() && parsed.value("id", -1) == id) {
+            if (!parsed.value("ok", false)) throw std::runtime_error("refused: " + *read);
+            return parsed["value"];
+        }
+    }
+    throw std::runtime_error("no answer to " + line.dump());
+}
+
+Json typed(const std::string& text) {
+    return Json{{"window", "main"}, {"cmd", "process_intent"}, {"args", {{"text", text}}}};
+}
+
+// The n-th command of the mix.
+Json command(int n) {
+    switch (n % 5) {
+        case 0: return typed("remember that shelf " + std::to_string(n) + " holds jar " +
+                             std::to_string(n * 31));
+        case 1: return typed("what is shelf " + std::to_string(n - 1));
+        case 2: return typed("volume up");
+        case 3: return typed("volume down");
+        default: return typed("tell me something about the sea number " + std::to_string(n));
+    }
+}
+
+// range(0) commands; the first reading after a tenth of them.
+void BM_Soak(benchmark::State& state) {
+    const auto total = static_cast<int>(state.range(0));
+    const int first_reading = total / 10;
+    test::FakeHttpServer model;
+    const Json message = {{"role", "assistant"}, {"content", "The sea is wide."}};
+    model.respond(200, Json{{"choices", Json::array({Json{{"message", message}}})}}.dump());
+
+    for (auto _ : state) {
+        test::ProgramHome home;
+        test::HeadlessDriver driver(home.options());
+        int id = 0;
+        ask(driver, ++id,
+            Json{{"window", "main"},
+                 {"cmd", "save_settings"},
+                 {"args", {{"settings", {{"groq_api_key", "soak-key"}}}}}});
+        {
+            test::RawDb store((std::filesystem::path(home.local()) / "vorn_halvex_os" /
+                               paths::kDatabaseFile)
+                                  .string());
+            store.exec("PRAGMA busy_timeout = 5000");
+            store.exec("INSERT OR REPLACE INTO settings (key, value) VALUES ('groq_api_base', '" +
+                       model.base_url() + "')");
+        }
+        const Json stats_request = Json{{"shell", "stats"}};
+        Json early;
+        for (int n = 1; n <= total; ++n) {
+            ask(driver, ++id, command(n));
+            if (n == first_reading) early = ask(driver, ++id, stats_request);
+        }
+        const Json late = ask(driver, ++id, stats_request);
+        driver.wait();
+
+        auto figure = [&](const char* name) { return late[name].get<double>(); };
+        auto growth = [&](const char* name) {
+            return late[name].get<double>() - early[name].get<double>();
+        };
+        state.counters["rss_mib"] = figure("resident_bytes") / kMiB;
+        state.counters["heap_mib"] = figure("heap_in_use_bytes") / kMiB;
+        state.counters["rss_growth_mib"] = growth("resident_bytes") / kMiB;
+        state.counters["heap_growth_mib"] = growth("heap_in_use_bytes") / kMiB;
+        state.counters["threads"] = figure("threads");
+        state.counters["thread_growth"] = growth("threads");
+        state.counters["descriptors"] = figure("open_descriptors");
+        state.counters["descriptor_growth"] = growth("open_descriptors");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return vh::bench::run_main(argc, argv, [] {
+        benchmark::RegisterBenchmark("BM_Soak", BM_Soak)
+            ->Arg(vh::bench::small_only() ? 200 : 10000)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    });
+}
