@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "agents/root_files.hpp"
-#include "text/ascii.hpp"
+#include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::agents::automation_agent {
@@ -69,7 +69,7 @@ std::string_view category_of(std::string_view file_name) {
     const std::size_t dot = file_name.rfind('.');
     if (dot != std::string_view::npos && dot != 0) {
         const std::string_view raw = file_name.substr(dot + 1);
-        const std::string extension = text::is_valid_utf8(raw) ? text::lower_case(raw) : "";
+        const std::string extension = text::is_valid_utf8(raw) ? text::to_lower(raw) : "";
         for (const Category& category : categories()) {
             for (const std::string_view known : category.extensions) {
                 if (extension == known) return category.folder;
