@@ -58,23 +58,13 @@ TEST(IpcCommandRegistry, FindGivesTheTableEntryOfABoundName) {
     EXPECT_FALSE(registry.find("check_dependencies"));  // in the table, not bound here
 }
 
-TEST(IpcCommandRegistry, TheProgramRegistryBindsTheBodiesBuiltSoFar) {
+TEST(IpcCommandRegistry, TheProgramRegistryBindsEveryCommandOfTheTable) {
     const CommandRegistry registry = make_command_registry();
-    std::set<std::string> bound;
+    std::vector<std::string> unbound;
     for (const CommandEntry& entry : command_table()) {
-        if (registry.is_bound(entry.name)) bound.emplace(entry.name);
+        if (!registry.is_bound(entry.name)) unbound.emplace_back(entry.name);
     }
-    EXPECT_EQ(bound, (std::set<std::string>{
-                         "check_dependencies", "download_dependencies",
-                         "js_console_log", "load_settings", "save_settings", "toggle_startup",
-                         "toggle_ocr", "stop_speech", "capture_environment_context",
-                         "run_desktop_action", "show_bubble", "show_card", "show_toast_window",
-                         "enable_click_through", "disable_click_through", "hide_overlay",
-                         "close_window", "get_window_label", "show_command_center",
-                         "toggle_developer_console", "get_memory_graph", "get_ranked_memories",
-                         "run_memory_forgetting", "capture_memory_summary",
-                         "consolidate_all_memories", "process_intent",
-                         "trigger_goal_execution"}));
+    EXPECT_EQ(unbound, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ TEST(IpcSession, NamesNotHandledAreRejectedByTheShellAsNotFound) {
     vh::test::DiagCapture diag;
     shell::test::HeadlessSession session;
     start_with(session, make_command_registry());
-    const std::vector<std::string> names = {"Stop_speech", "stop_speech ", "",
-                                            "trigger_goal_execution"};
+    const std::vector<std::string> names = {"Stop_speech", "stop_speech ", ""};
     for (std::size_t i = 0; i < names.size(); ++i) {
         session.send(dump_compact(Json{{"id", i}, {"cmd", names[i]}}));
     }

@@ -92,7 +92,13 @@ TEST_F(SettingsEndToEnd, AKeyKeptInClearIsSealedBySavingWhatTheFormLoaded) {
     // The sealed key is still the key the service gets.
     const Json reply = call(driver, 4, "process_intent", {{"text", "hello there"}});
     EXPECT_EQ(reply.value("ok", false), true) << reply.dump();
-    EXPECT_EQ(authorizations(), std::vector<std::string>{"Bearer gsk_kept_in_clear"});
+    // The turn may also be read for memories in the background, a second request with the
+    // same key, which may or may not have arrived by now.
+    const std::vector<std::string> seen = authorizations();
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& authorization : seen) {
+        EXPECT_EQ(authorization, "Bearer gsk_kept_in_clear");
+    }
     EXPECT_EQ(driver.wait().exit_code, 0);
 }
 
