@@ -1,6 +1,6 @@
 // A long run of the built program: mixed typed commands over the line protocol (desktop
 // commands on the fake desktop, memories stored and recalled, questions for a language model
-// served on this machine). The program's own figures (the "stats" request: resident memory,
+// served on this machine), each sent once the reply before it has been spoken. The program's own figures (the "stats" request: resident memory,
 // heap in use, threads, open descriptors) are read after the first tenth of the commands and at
 // the end; the counters are the end figures and their growth between the two readings, which
 // must stay within 2 MiB.
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,19 +27,32 @@ using namespace vh;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// Sends one line and reads up to its answer (events are skipped); the answer's value.
-Json ask(test::HeadlessDriver& driver, int id, const Json& request) {
+// Sends one line and reads up to its answer; the answer's value. With `until_spoken`, reading
+// goes on until the reply has been spoken (the presence went Speaking and then back to
+// Monitoring), as a user who listens before the next command: replies are spoken one at a
+// time, so commands sent faster than that only queue up their replies.
+Json ask(test::HeadlessDriver& driver, int id, const Json& request, bool until_spoken) {
     Json line = request;
     line["id"] = id;
     if (!driver.send(line.dump())) throw std::runtime_error("the program stopped reading");
-    while (const auto read = driver.read_line()) {
+    std::optional<Json> answer;
+    bool speaking = false;
+    bool spoken = !until_spoken;
+    while (!answer || !spoken) {
+        const auto read = driver.read_line();
+        if (!read) throw std::runtime_error("no answer to " + line.dump());
         const Json parsed = Json::parse(*read, nullptr, false);
-        if (parsed.is_object() && parsed.value("id", -1) == id) {
+        if (!parsed.is_object()) continue;
+        if (parsed.value("id", -1) == id) {
             if (!parsed.value("ok", false)) throw std::runtime_error("refused: " + *read);
-            return parsed["value"];
+            answer = parsed["value"];
+        } else if (parsed.value("event", "") == "presence-state-change") {
+            const std::string state = parsed["payload"].value("state", "");
+            if (state == "Speaking") speaking = true;
+            if (state == "Monitoring" && speaking) spoken = true;
         }
     }
-    throw std::runtime_error("no answer to " + line.dump());
+    return *answer;
 }
 
 Json typed(const std::string& text) {
@@ -72,7 +86,8 @@ void BM_Soak(benchmark::State& state) {
         ask(driver, ++id,
             Json{{"window", "main"},
                  {"cmd", "save_settings"},
-                 {"args", {{"settings", {{"groq_api_key", "soak-key"}}}}}});
+                 {"args", {{"settings", {{"groq_api_key", "soak-key"}}}}}},
+            false);
         {
             test::RawDb store((std::filesystem::path(home.local()) / "vorn_halvex_os" /
                                paths::kDatabaseFile)
@@ -84,10 +99,10 @@ void BM_Soak(benchmark::State& state) {
         const Json stats_request = Json{{"shell", "stats"}};
         Json early;
         for (int n = 1; n <= total; ++n) {
-            ask(driver, ++id, command(n));
-            if (n == first_reading) early = ask(driver, ++id, stats_request);
+            ask(driver, ++id, command(n), true);
+            if (n == first_reading) early = ask(driver, ++id, stats_request, false);
         }
-        const Json late = ask(driver, ++id, stats_request);
+        const Json late = ask(driver, ++id, stats_request, false);
         driver.wait();
 
         auto figure = [&](const char* name) { return late[name].get<double>(); };
