@@ -30,11 +30,11 @@ std::optional<std::string> run_git(const platform::Platform& platform, std::stri
     if (!platform.process_runner) return std::nullopt;
     std::error_code error;
     if (!fs::exists(fs::path(folder) / ".git", error)) return std::nullopt;
-    platform::ProcessSpec spec{.program = "git",
+    platform::ProcessSpec request{.program = "git",
                                .args = {"-c", "core.fsmonitor=false", "-C", std::string(folder)}};
-    spec.args.insert(spec.args.end(), command.begin(), command.end());
-    spec.timeout = platform::Seconds(30);
-    auto output = platform.process_runner->run(spec);
+    request.args.insert(request.args.end(), command.begin(), command.end());
+    request.timeout = platform::Seconds(30);
+    auto output = platform.process_runner->run(request);
     if (!output || output->exit_code != 0) return std::nullopt;
     return text::utf8_lossy(output->out);
 }

@@ -77,12 +77,12 @@ Result<Synthesized> synthesize_with_piper(const SentencePlayerServices& services
               ", length_scale=" + text::format_fixed(tuning.length_scale, 3));
     const std::optional<std::stop_token> stop = tts::current::begin_synthesis();
     if (!stop) return Synthesized{};
-    platform::ProcessSpec spec;
-    spec.program = files.program.string();
-    spec.args = piper_arguments(files.model, output, tuning);
-    spec.stdin_data = std::string(shaped);
-    spec.stop = *stop;
-    const Result<platform::ProcessOutput> ran = services.process_runner->run(spec);
+    platform::ProcessSpec request;
+    request.program = files.program.string();
+    request.args = piper_arguments(files.model, output, tuning);
+    request.stdin_data = std::string(shaped);
+    request.stop = *stop;
+    const Result<platform::ProcessOutput> ran = services.process_runner->run(request);
     // A synthesis whose stop source stop() took plays nothing, however it ended.
     if (!tts::current::end_synthesis()) return Synthesized{};
     if (!ran) return Error{ran.error()};

@@ -75,14 +75,14 @@ TEST_F(ProbesTest, GitProbesStartNoGitOutsideARepository) {
 void make_repository(const fs::path& folder, std::optional<std::int64_t> commit_time) {
     platform::LinuxProcessRunner runner;
     const auto git = [&](std::vector<std::string> args) {
-        platform::ProcessSpec spec{.program = "git", .args = std::move(args), .cwd = folder};
-        spec.env = {{"GIT_CONFIG_GLOBAL", "/dev/null"}, {"GIT_CONFIG_NOSYSTEM", "1"}};
+        platform::ProcessSpec request{.program = "git", .args = std::move(args), .cwd = folder};
+        request.env = {{"GIT_CONFIG_GLOBAL", "/dev/null"}, {"GIT_CONFIG_NOSYSTEM", "1"}};
         if (commit_time) {
             const std::string date = "@" + std::to_string(*commit_time) + " +0000";
-            spec.env["GIT_COMMITTER_DATE"] = date;
-            spec.env["GIT_AUTHOR_DATE"] = date;
+            request.env["GIT_COMMITTER_DATE"] = date;
+            request.env["GIT_AUTHOR_DATE"] = date;
         }
-        auto output = runner.run(spec);
+        auto output = runner.run(request);
         ASSERT_TRUE(output && output->exit_code == 0) << (output ? output->err : output.error());
     };
     fs::create_directories(folder);

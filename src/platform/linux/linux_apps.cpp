@@ -39,9 +39,9 @@ Result<Pid> LinuxApps::spawn(std::string_view program, const std::vector<std::st
         return err(kNoDisplayText);
     }
     const std::vector<std::string>& argv = resolved->argv;
-    ProcessSpec spec{.program = argv.front(), .args = {argv.begin() + 1, argv.end()}};
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
-    return runner_->spawn_detached(std::move(spec));
+    ProcessSpec request{.program = argv.front(), .args = {argv.begin() + 1, argv.end()}};
+    request.args.insert(request.args.end(), args.begin(), args.end());
+    return runner_->spawn_detached(std::move(request));
 }
 
 Result<void> LinuxApps::check_started(Pid pid) {
