@@ -10,11 +10,7 @@
 #include <utility>
 
 #include "diag/diag.hpp"
-#include "platform/fake/fake_platform.hpp"
-#include "platform/linux/curl_http_client.hpp"
-#include "platform/linux/linux_machine_info.hpp"
-#include "platform/linux/system_clock.hpp"
-#include "platform/platform.hpp"
+#include "platform_choice.hpp"
 #include "rt/runtime.hpp"
 #include "shell/gtk/gtk_backend.hpp"
 #include "shell/headless/headless_backend.hpp"
@@ -23,25 +19,6 @@
 namespace {
 
 constexpr int kUsageExit = 2;
-
-// With VH_FAKE_DESKTOP=1 a driven run never touches the real desktop: the desktop, processes,
-// opener, power and speech are fakes; the environment, clock, HTTP, secret store and the machine
-// facts (which only read) stay real.
-vh::platform::Platform choose_platform() {
-    const char* fake = std::getenv("VH_FAKE_DESKTOP");
-    if (fake == nullptr || std::string_view(fake) != "1") return vh::platform::make_linux_platform();
-    const vh::platform::fake::FakePlatform fakes = vh::platform::fake::make_fake_platform();
-    // A program the fake desktop starts lives through its check, so a launch verifies as it
-    // would on a real desktop. The platform keeps the fake alive for the run.
-    fakes.apps->set_lived_default(true);
-    vh::platform::Platform platform = fakes.platform();
-    platform.env = std::make_shared<vh::platform::ProcessEnv>();
-    platform.clock = std::make_shared<vh::platform::SystemClock>();
-    platform.http_client = std::make_shared<vh::platform::CurlHttpClient>();
-    platform.machine_info = std::make_shared<vh::platform::LinuxMachineInfo>();
-    platform.secret_protector = nullptr;
-    return platform;
-}
 
 }  // namespace
 
@@ -59,7 +36,7 @@ int main(int argc, char** argv) {
     vh::diag::route_out_to_err(headless);
 
     vh::startup::RunOptions options;
-    options.state.platform = choose_platform();
+    options.state.platform = vh::startup::choose_platform();
     if (headless) {
         // At the end of input the driven run also lets the work its requests started (a turn's
         // memory, say) finish before it ends.

@@ -21,6 +21,7 @@
 #include "platform/secret_protector.hpp"
 #include "platform/sound.hpp"
 #include "platform/speech.hpp"
+#include "platform/speech_recognizer.hpp"
 #include "platform/volume.hpp"
 
 namespace vh::platform {
@@ -41,6 +42,8 @@ struct Platform {
     std::shared_ptr<FallbackSpeech> speech;
     std::shared_ptr<SoundOut> sound_out;
     std::shared_ptr<Microphone> microphone;
+    // Speech to text on this machine; null where no recognizer is installed.
+    std::shared_ptr<SpeechRecognizer> recognizer;
     std::shared_ptr<SecretProtector> secret_protector;
     std::shared_ptr<HttpClient> http_client;
     // Moves of the user's files by jobs, and the commands of plan steps.

@@ -39,6 +39,7 @@ Platform FakePlatform::platform() const {
     view.speech = speech;
     view.sound_out = sound_out;
     view.microphone = microphone;
+    view.recognizer = recognizer;
     view.secret_protector = secret_protector;
     view.http_client = http_client;
     view.files = files;
@@ -62,6 +63,7 @@ FakePlatform make_fake_platform() {
     fakes.speech = std::make_shared<RecordingSpeech>();
     fakes.sound_out = std::make_shared<RecordingSoundOut>();
     fakes.microphone = make_with_clock<FakeMicrophone>(fakes.clock);
+    fakes.recognizer = std::make_shared<ScriptedRecognizer>();
     fakes.secret_protector = std::make_shared<FakeSecretProtector>();
     fakes.files = std::make_shared<FaultyFileMoves>();
     fakes.command_shell = std::make_shared<ScriptedCommandShell>();

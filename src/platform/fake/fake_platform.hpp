@@ -22,6 +22,7 @@
 #include "platform/fake/recording_volume_keys.hpp"
 #include "platform/fake/scripted_command_shell.hpp"
 #include "platform/fake/scripted_process_runner.hpp"
+#include "platform/fake/scripted_recognizer.hpp"
 #include "platform/platform.hpp"
 
 namespace vh::platform::fake {
@@ -40,6 +41,7 @@ struct FakePlatform {
     std::shared_ptr<RecordingSpeech> speech;
     std::shared_ptr<RecordingSoundOut> sound_out;
     std::shared_ptr<FakeMicrophone> microphone;
+    std::shared_ptr<ScriptedRecognizer> recognizer;
     std::shared_ptr<FakeSecretProtector> secret_protector;
     std::shared_ptr<FaultyFileMoves> files;
     std::shared_ptr<ScriptedCommandShell> command_shell;

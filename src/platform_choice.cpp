@@ -1,0 +1,30 @@
+#include "platform_choice.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "platform/fake/fake_platform.hpp"
+#include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/linux_machine_info.hpp"
+#include "platform/linux/system_clock.hpp"
+
+namespace vh::startup {
+
+platform::Platform choose_platform() {
+    const char* fake = std::getenv("VH_FAKE_DESKTOP");
+    if (fake == nullptr || std::string_view(fake) != "1") return platform::make_linux_platform();
+    const platform::fake::FakePlatform fakes = platform::fake::make_fake_platform();
+    // A program the fake desktop starts lives through its check, so a launch verifies as it
+    // would on a real desktop. The platform keeps the fake alive for the run.
+    fakes.apps->set_lived_default(true);
+    platform::Platform chosen = fakes.platform();
+    chosen.env = std::make_shared<platform::ProcessEnv>();
+    chosen.clock = std::make_shared<platform::SystemClock>();
+    chosen.http_client = std::make_shared<platform::CurlHttpClient>();
+    chosen.machine_info = std::make_shared<platform::LinuxMachineInfo>();
+    chosen.secret_protector = nullptr;
+    return chosen;
+}
+
+}  // namespace vh::startup
