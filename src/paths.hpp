@@ -15,6 +15,8 @@ namespace vh::paths {
 inline constexpr std::string_view kDatabaseFile = "vorn_halvex_os.db";
 inline constexpr std::string_view kWhisperCli = "bin/whisper-cli";
 inline constexpr std::string_view kPiper = "bin/piper/piper";
+// The last spoken command, as recorded for the recognizer.
+inline constexpr std::string_view kRecordingFile = "bin/input.wav";
 inline constexpr std::string_view kGgmlTinyModel = "models/ggml-tiny.bin";
 inline constexpr std::string_view kGgmlBaseModel = "models/ggml-base.bin";
 inline constexpr std::string_view kPiperModels = "models/piper";

@@ -24,6 +24,10 @@ platform::Platform choose_platform() {
     chosen.http_client = std::make_shared<platform::CurlHttpClient>();
     chosen.machine_info = std::make_shared<platform::LinuxMachineInfo>();
     chosen.secret_protector = nullptr;
+    // The listener hears silence from a microphone that is there, read in real time, so it
+    // polls every 80 ms as on a real device instead of racing through fake time.
+    fakes.microphone->set_no_device(false);
+    fakes.microphone->paced_by(chosen.clock);
     return chosen;
 }
 

@@ -56,8 +56,8 @@ struct Platform {
 // The real backends of this system: the process runner, the process's environment, the
 // system clock (timers on the process-wide run time), HTTP over libcurl, applications, the
 // opener and power over the process runner, file moves, the plan command shell (direct
-// programs, or PowerShell when VH_POWERSHELL is "1"), the sound channel over PortAudio and the
-// espeak-ng system voice, and, with an X display, the desktop seams and the volume keys. The
+// programs, or PowerShell when VH_POWERSHELL is "1"), the sound channel and the microphone over
+// PortAudio, the espeak-ng system voice, and, with an X display, the desktop seams and the volume keys. The
 // other seams stay null until their backends exist.
 Platform make_linux_platform();
 

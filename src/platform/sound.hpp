@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ std::string_view sample_format_name(SampleFormat format);
 class Microphone {
 public:
     virtual ~Microphone() = default;
+
+    // The default input device's own format: its default sample rate, up to two of its
+    // channels, and 16-bit integer samples when it takes them, else 32-bit floats. None when
+    // there is no input device; the error says why the devices could not be asked.
+    virtual Result<std::optional<AudioFormat>> default_input() = 0;
 
     // Opens the default input device and starts capture. A zero sample rate or channel count
     // asks for the device's default. The value is the format actually opened; the error says

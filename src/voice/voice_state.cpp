@@ -32,11 +32,16 @@ void set_voice_state(VoiceStateHandle& handle, VoiceState state) {
     if (auto guard = handle.lock()) **guard = state;
 }
 
-bool set_voice_state_if(VoiceStateHandle& handle, VoiceState expected, VoiceState state) {
+StateWrite write_voice_state_if(VoiceStateHandle& handle, VoiceState expected, VoiceState state) {
     auto guard = handle.lock();
-    if (!guard || **guard != expected) return false;
+    if (!guard) return StateWrite::Poisoned;
+    if (**guard != expected) return StateWrite::Moved;
     **guard = state;
-    return true;
+    return StateWrite::Written;
+}
+
+bool set_voice_state_if(VoiceStateHandle& handle, VoiceState expected, VoiceState state) {
+    return write_voice_state_if(handle, expected, state) == StateWrite::Written;
 }
 
 }  // namespace vh::voice

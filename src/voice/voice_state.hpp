@@ -25,8 +25,14 @@ VoiceState read_voice_state(VoiceStateHandle& handle);
 // Stores the state; a poisoned handle is left alone.
 void set_voice_state(VoiceStateHandle& handle, VoiceState state);
 
-// Stores the state only while the handle holds `expected`; true when it wrote. A poisoned
-// handle is left alone (false).
+// What a compare-and-set did: wrote, found another state (nothing written), or found the lock
+// poisoned (nothing written, and nothing known about the state).
+enum class StateWrite { Written, Moved, Poisoned };
+
+// Stores the state only while the handle holds `expected`.
+StateWrite write_voice_state_if(VoiceStateHandle& handle, VoiceState expected, VoiceState state);
+
+// write_voice_state_if(...) == StateWrite::Written.
 bool set_voice_state_if(VoiceStateHandle& handle, VoiceState expected, VoiceState state);
 
 }  // namespace vh::voice

@@ -1,5 +1,6 @@
 #pragma once
-// WAV files of the voice pipeline, read with libsndfile.
+// WAV files of the voice pipeline: recordings read with libsndfile, and microphone samples
+// brought to the recording format (16 kHz mono 16-bit PCM) and written.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "core/result.hpp"
 
 namespace vh::voice {
 
@@ -32,5 +35,24 @@ std::optional<WavSamples> read_wav_pcm16(std::span<const std::byte> bytes);
 // bytes hold, whatever the header declares) times 1000 over the sample rate. 0 for bytes that
 // are not a readable WAV.
 std::uint64_t get_wav_duration_ms_bytes(std::span<const std::uint8_t> bytes);
+
+// The rate every recorded command is written at.
+inline constexpr int kRecordingRate = 16000;
+
+// Interleaved samples as mono at `to_rate`: each whole frame becomes the mean of its channels
+// (a trailing part of a frame is dropped; fewer than two channels are taken as they are), then
+// the mono samples are resampled by linear interpolation between neighbours. The output holds
+// round(mono length / (from_rate / to_rate)) samples, fewer when the last positions fall past the
+// input. One channel at the same rate comes back unchanged.
+std::vector<float> resample_mono(std::span<const float> samples, int channels, int from_rate,
+                                 int to_rate);
+
+// Float samples as 16-bit PCM: trunc(clamp(s * 32767, -32768, 32767)); NaN becomes 0.
+std::vector<std::int16_t> to_pcm16(std::span<const float> samples);
+
+// Writes 16 kHz mono samples as a 16-bit PCM WAV file. The file is replaced whole: the bytes go
+// to a new file beside it, which is then renamed over it, so no reader ever sees half a file.
+// The folder must exist. The error is the system's text.
+Result<void> save_wav_file(const std::filesystem::path& path, std::span<const float> samples);
 
 }  // namespace vh::voice

@@ -18,6 +18,7 @@
 #include "ipc/ipc_test_app.hpp"
 #include "setup_hook.hpp"
 #include "support/diag_capture.hpp"
+#include "voice/wake_word_service.hpp"
 
 namespace vh::intelligence::memory_engine {
 namespace {
@@ -161,6 +162,8 @@ TEST_F(MemoryCommands, TheSetupHookStartsTheHourlySweep) {
     EXPECT_EQ(raw.count("memories"), 0);
     const auto lines = diag.out_lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kPeriodicSweepLine)), 1);
+    // The hook's listener finds no microphone and ends; none outlives the test.
+    EXPECT_TRUE(voice::WakeWordService::wait_for_listeners_to_end(std::chrono::seconds(10)));
 }
 
 }  // namespace

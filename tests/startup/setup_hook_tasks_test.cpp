@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -54,15 +55,26 @@ protected:
     test::TempDir config{"vh-hook-"};
 };
 
+// The listener the hook starts looks for the microphone; the fake platform has none, so it says
+// so and ends (and leaves the fake clock alone).
+void expect_listener_started_and_ended(const test::DiagCapture& capture) {
+    ASSERT_TRUE(voice::WakeWordService::wait_for_listeners_to_end(std::chrono::seconds(10)));
+    const auto out = capture.out_lines();
+    EXPECT_EQ(std::count(out.begin(), out.end(),
+                         std::string("WakeWordService: Initializing audio device...")),
+              1);
+    const auto errors = capture.err_lines();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         std::string("WakeWordService error: No input audio device found.")),
+              1);
+}
+
 TEST_F(SetupHook, StartsTheTasksRegistersStartAtLoginAndTheWakeWord) {
-    const auto created = voice::WakeWordService::recorder().created.count();
-    const auto started = voice::WakeWordService::recorder().start.count();
     test::DiagCapture capture;
     ASSERT_TRUE(setup_hook(app.handle()));
     ASSERT_FALSE(capture.out_lines().empty());
     EXPECT_EQ(capture.out_lines().front(), "VORN OS: Setting up background services...");
-    EXPECT_EQ(voice::WakeWordService::recorder().created.count(), created + 1);
-    EXPECT_EQ(voice::WakeWordService::recorder().start.count(), started + 1);
+    expect_listener_started_and_ended(capture);
     EXPECT_TRUE(std::filesystem::exists(autostart_entry()));
 
     // Each task is seen at its own period: the tracker at 10 s, the health check at 300 s.
@@ -84,15 +96,16 @@ TEST_F(SetupHook, StartsTheTasksRegistersStartAtLoginAndTheWakeWord) {
     EXPECT_FALSE(std::filesystem::exists(autostart_entry()));
     ASSERT_TRUE(setup_hook(app.handle()));
     EXPECT_TRUE(std::filesystem::exists(autostart_entry()));
+    EXPECT_TRUE(voice::WakeWordService::wait_for_listeners_to_end(std::chrono::seconds(10)));
 }
 
 TEST(SetupHookWithoutState, StillRegistersAndStartsTheWakeWord) {
     ipc::test::IpcTestApp bare(false);
     test::TempDir config{"vh-hook-"};
     bare.fakes.env->set("XDG_CONFIG_HOME", config.path().string());
-    const auto started = voice::WakeWordService::recorder().start.count();
+    test::DiagCapture capture;
     ASSERT_TRUE(setup_hook(bare.handle()));
-    EXPECT_EQ(voice::WakeWordService::recorder().start.count(), started + 1);
+    expect_listener_started_and_ended(capture);
     EXPECT_TRUE(std::filesystem::exists(config / "autostart" / "vorn_halvex_os.desktop"));
 }
 

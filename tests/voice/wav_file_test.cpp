@@ -1,8 +1,11 @@
 #include "voice/wav_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +107,64 @@ TEST(WavFile, DurationCountsTheFramesTheBytesHold) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(get_wav_duration_ms_bytes(bytes_of(c.file)), c.ms);
     }
+}
+
+TEST(WavFile, ResamplingAveragesTheChannelsAndInterpolates) {
+    const std::vector<float> same = {0.1F, -0.2F, 0.3F};
+    EXPECT_EQ(resample_mono(same, 1, 16000, 16000), same);
+    // Frames become the mean of their channels; a trailing part of a frame is dropped.
+    EXPECT_EQ(resample_mono(std::vector<float>{0.2F, 0.4F, -1.0F, 0.0F, 0.7F}, 2, 16000, 16000),
+              (std::vector<float>{0.3F, -0.5F}));
+    // Half the rate keeps every other sample; double the rate puts the midpoints between them,
+    // and the last position past the input repeats the last sample.
+    EXPECT_EQ(resample_mono(std::vector<float>{0.0F, 0.5F, 1.0F, 0.5F}, 1, 32000, 16000),
+              (std::vector<float>{0.0F, 1.0F}));
+    EXPECT_EQ(resample_mono(std::vector<float>{0.0F, 1.0F}, 1, 8000, 16000),
+              (std::vector<float>{0.0F, 0.5F, 1.0F, 1.0F}));
+
+    // Two seconds of 48 kHz stereo: 96,000 samples, 48,000 frames, 16,000 at 16 kHz.
+    std::vector<float> stereo(96000);
+    for (std::size_t i = 0; i < stereo.size(); ++i) stereo[i] = i % 2 == 0 ? 0.25F : 0.75F;
+    const std::vector<float> mono = resample_mono(stereo, 2, 48000, kRecordingRate);
+    ASSERT_EQ(mono.size(), 16000U);
+    EXPECT_FLOAT_EQ(mono.front(), 0.5F);
+    EXPECT_FLOAT_EQ(mono.back(), 0.5F);
+}
+
+TEST(WavFile, SamplesBecomeSixteenBitsByTruncation) {
+    const std::vector<float> samples = {1.2F, -1.2F, 0.99999F, std::nanf(""), 0.5F, -0.5F, 0.0F};
+    EXPECT_EQ(to_pcm16(samples),
+              (std::vector<std::int16_t>{32767, -32768, 32766, 0, 16383, -16383, 0}));
+}
+
+TEST(WavFile, SavingWritesSixteenKilohertzMonoAndReplacesTheFile) {
+    const test::TempDir dir;
+    const auto file = dir / "input.wav";
+    dir.write("input.wav", "an older recording");
+    const std::vector<float> samples = {0.5F, -0.25F, 1.2F};
+    ASSERT_TRUE(save_wav_file(file, samples));
+
+    // libsndfile's canonical header: 44 bytes, then the samples.
+    EXPECT_EQ(std::filesystem::file_size(file), 44U + 2U * samples.size());
+    SF_INFO info{};
+    SNDFILE* opened = sf_open(file.c_str(), SFM_READ, &info);
+    ASSERT_NE(opened, nullptr);
+    sf_close(opened);
+    EXPECT_EQ(info.samplerate, 16000);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(read_wav_pcm16(file), (WavSamples{16000, 1, {16383, -8191, 32767}}));
+    // Nothing is left beside it.
+    EXPECT_EQ(test::list_tree(dir.path()), std::vector<std::string>{"input.wav"});
+}
+
+TEST(WavFile, ASaveThatCannotWriteFailsAndLeavesNothing) {
+    const test::TempDir dir;
+    EXPECT_FALSE(save_wav_file(dir / "missing" / "input.wav", std::vector<float>{0.1F}));
+    // A folder in the file's place is not replaced.
+    std::filesystem::create_directory(dir / "input.wav");
+    EXPECT_FALSE(save_wav_file(dir / "input.wav", std::vector<float>{0.1F}));
+    EXPECT_EQ(test::list_tree(dir.path()), std::vector<std::string>{"input.wav"});
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ FakePlatform make_fake_platform() {
     fakes.speech = std::make_shared<RecordingSpeech>();
     fakes.sound_out = std::make_shared<RecordingSoundOut>();
     fakes.microphone = make_with_clock<FakeMicrophone>(fakes.clock);
+    // No input device until a test plugs one in: a listener started with the application (the
+    // set-up hook) then ends at once instead of reading silence and moving the shared clock on.
+    fakes.microphone->set_no_device(true);
     fakes.recognizer = std::make_shared<ScriptedRecognizer>();
     fakes.secret_protector = std::make_shared<FakeSecretProtector>();
     fakes.files = std::make_shared<FaultyFileMoves>();

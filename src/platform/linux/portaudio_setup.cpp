@@ -32,6 +32,7 @@ private:
 struct Setup {
     Result<void> outcome = ok();
     std::optional<PaDeviceIndex> output;
+    std::optional<PaDeviceIndex> input;
 };
 
 const Setup& setup() {
@@ -49,6 +50,8 @@ const Setup& setup() {
         }
         const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
         if (device != paNoDevice) made.output = device;
+        const PaDeviceIndex microphone = Pa_GetDefaultInputDevice();
+        if (microphone != paNoDevice) made.input = microphone;
         return made;
     }();
     return once;
@@ -59,5 +62,7 @@ const Setup& setup() {
 const Result<void>& setup_portaudio() { return setup().outcome; }
 
 std::optional<PaDeviceIndex> default_output_device() { return setup().output; }
+
+std::optional<PaDeviceIndex> default_input_device() { return setup().input; }
 
 }  // namespace vh::platform::linux_impl

@@ -18,4 +18,7 @@ const Result<void>& setup_portaudio();
 // The default output device found at set-up; none without a device or a set-up.
 std::optional<PaDeviceIndex> default_output_device();
 
+// The default input device found at set-up; none without a device or a set-up.
+std::optional<PaDeviceIndex> default_input_device();
+
 }  // namespace vh::platform::linux_impl
