@@ -15,9 +15,9 @@ platform::Platform choose_platform() {
     const char* fake = std::getenv("VH_FAKE_DESKTOP");
     if (fake == nullptr || std::string_view(fake) != "1") return platform::make_linux_platform();
     const platform::fake::FakePlatform fakes = platform::fake::make_fake_platform();
-    // A program the fake desktop starts lives through its check, so a launch verifies as it
-    // would on a real desktop. The platform keeps the fake alive for the run.
-    fakes.apps->set_lived_default(true);
+    // A program the fake desktop starts keeps running until it is ended, so a launch verifies
+    // and is seen running as it would be on a real desktop. The platform keeps the fake alive.
+    fakes.apps->keep_started_running();
     platform::Platform chosen = fakes.platform();
     chosen.env = std::make_shared<platform::ProcessEnv>();
     chosen.clock = std::make_shared<platform::SystemClock>();
