@@ -73,12 +73,17 @@ std::string expect_a_pass(const DriverEnd& end) {
     EXPECT_LT(after, closing);
     EXPECT_LT(closing, terminating);
     EXPECT_LT(terminating, memory);
-    EXPECT_LT(memory + 1, out.size());
-    if (memory + 1 >= out.size()) return "";
-    // The reply thread's lines may come anywhere after the outcome, the passed line's too.
-    EXPECT_LT(memory + 1, line_index(out, "=== Integration Test Passed Successfully ==="));
-    EXPECT_LT(line_index(out, "=== Integration Test Passed Successfully ==="), out.size());
-    return out[memory + 1];
+    // The reply thread's lines may come anywhere after the outcome.
+    const auto last = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(std::min(memory, out.size())),
+                                   out.end(), [](const std::string& line) {
+                                       return line.starts_with("  Last execution: ");
+                                   });
+    EXPECT_NE(last, out.end());
+    if (last == out.end()) return "";
+    const std::size_t passed = line_index(out, "=== Integration Test Passed Successfully ===");
+    EXPECT_LT(static_cast<std::size_t>(last - out.begin()), passed);
+    EXPECT_LT(passed, out.size());
+    return *last;
 }
 
 // The digits of duration_ms in a "Last execution" line.
@@ -147,6 +152,7 @@ TEST(ParleyEndToEnd, APathItMayNotReplaceStopsAfterTheTitle) {
     const fs::path folder = home.home / "a folder";
     fs::create_directory(folder);
     const fs::path own = home.local() / "vorn_halvex_os" / "vorn_halvex_os.db";
+    fs::create_directories(own.parent_path());
     {
         auto fakes = platform::fake::make_fake_platform();
         ASSERT_TRUE(app_state::open_store(own.string(), fakes.platform()));

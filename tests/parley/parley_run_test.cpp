@@ -95,7 +95,13 @@ TEST_F(ParleyRunTest, AWholePassPrintsEveryLineInOrderAndRemovesTheDatabase) {
     });
     ASSERT_NE(outcome, out.end());
     EXPECT_NE(outcome->find("Successfully launched notepad"), std::string::npos) << *outcome;
-    const std::string& last_execution = out[index_of(out, ordered[ordered.size() - 2]) + 1];
+    // The reply thread may write between the heading and the record's line.
+    const auto found = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+        return line.starts_with("  Last execution: ");
+    });
+    ASSERT_NE(found, out.end());
+    const std::string& last_execution = *found;
+    EXPECT_GT(static_cast<std::size_t>(found - out.begin()), index_of(out, ordered[ordered.size() - 2]));
     EXPECT_TRUE(last_execution.starts_with(
         "  Last execution: task_name='launch_app', command='DesktopControl({"))
         << last_execution;

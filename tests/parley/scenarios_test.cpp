@@ -127,8 +127,9 @@ TEST(ParleyHistory, TheNewestRowIsPrintedAndChecked) {
         int code;
         std::string err;
     };
-    const std::string prefix = "  Last execution: task_name='launch_app', command='DesktopControl("
-                               R"({"app_name": "notepad"}))', )";
+    const std::string prefix =
+        "  Last execution: task_name='launch_app', "
+        "command='DesktopControl({\"app_name\": \"notepad\"})', ";
     const Case cases[] = {
         {{{"launch_app", 1042.0, true, 0}},
          prefix + "success=true, duration_ms=1042, retries=0", 0, ""},

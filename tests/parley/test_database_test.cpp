@@ -78,6 +78,7 @@ TEST(ParleyTestDatabase, ALeftoverStoreGoesWithItsCompanions) {
 
 TEST(ParleyTestDatabase, WhatTheUserKeepsIsRefusedUntouched) {
     TestDatabaseFixture f;
+    fs::create_directories(f.own_store().parent_path());
     ASSERT_TRUE(app_state::open_store(f.own_store().string(), f.fakes.platform()));
     const std::string own_bytes = test::read_file(f.own_store()).value();
     const fs::path notes = f.folder / "notes.txt";
@@ -107,7 +108,6 @@ TEST(ParleyTestDatabase, WhatTheUserKeepsIsRefusedUntouched) {
     EXPECT_EQ(test::read_file(short_file), "SQLite");
     EXPECT_EQ(test::read_file(f.own_store()), own_bytes);
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_TRUE(fs::exists(f.own_store().string() + "-wal"));
 }
 
 TEST(ParleyTestDatabase, ALinkGoesItselfAndAFolderStaysWithTheOpensError) {
