@@ -1,10 +1,8 @@
 #pragma once
 // File operations that never overwrite, and private temporary folders.
 
-#include <cstddef>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 #include "core/result.hpp"
 
@@ -60,10 +58,6 @@ Result<void> copy_file_no_replace(const std::filesystem::path& from,
 // and then renamed over the target, so a crash leaves either the old file or the new one, never
 // a half-written one. Any failure removes the temporary file; the error is the system's text.
 Result<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
-
-// The whole content of a file; the system's text when it cannot be read (a folder: "Is a
-// directory").
-Result<std::vector<std::byte>> read_whole_file(const std::filesystem::path& path);
 
 // Removes a file (or an empty folder, or a link itself); the system's text when it cannot.
 Result<void> remove_file(const std::filesystem::path& path);

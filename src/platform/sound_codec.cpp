@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/files.hpp"
 #include "platform/riff_chunks.hpp"
+#include "platform/whole_file.hpp"
 
 namespace vh::platform {
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scoped_env.hpp"
+#include "platform/whole_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::platform {

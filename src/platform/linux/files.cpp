@@ -13,6 +13,7 @@
 #include "platform/linux/fd_io.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/unique_fd.hpp"
+#include "platform/whole_file.hpp"
 #include "text/os_error.hpp"
 
 namespace vh::platform {
