@@ -172,15 +172,23 @@ TEST_F(PendingRecall, AFewHitsAreWrittenAtOnceAndKeepTheLatestTime) {
 
 TEST_F(PendingRecall, TheSweepAndAMovedRecallTimeSeeThePendingRecalls) {
     fill(20);
+    const auto faded = db.store_memory("faded", {});
+    ASSERT_TRUE(faded);
+    ASSERT_TRUE(db.update_last_recalled_at_for_test(*faded, 700.0));
+    // The items were recalled by the search just now, not 700 hours ago: the sweep keeps them.
     ASSERT_EQ(found(db.search_memories("item")).size(), 20u);
-    // Moved back after the search, the time stays where it was moved.
+    ASSERT_TRUE(db.decay_memories());
+    EXPECT_EQ(raw.count("memories"), 21);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM memories WHERE content = 'faded'"), "0");
+    EXPECT_EQ(raw.count("memory_recalls"), 0);
+
+    // Moved back after a search, the time stays where it was moved, past the bound.
+    ASSERT_EQ(found(db.search_memories("item")).size(), 20u);
     ASSERT_TRUE(db.update_last_recalled_at_for_test(1, 800.0));
-    EXPECT_EQ(recall_of(1), "1");
-    // The others were recalled by the search just now, not 700 hours ago: the sweep keeps them.
+    EXPECT_EQ(recall_of(1), "2");
     ASSERT_TRUE(db.decay_memories());
     EXPECT_EQ(raw.count("memories"), 20);
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM memories WHERE id = 1"), "0");
-    EXPECT_EQ(raw.count("memory_recalls"), 0);
 }
 
 TEST_F(PendingRecall, TooManyPendingAreFoldedAtOnce) {
