@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/fake/fake_platform.hpp"
+#include "platform/fake/quiet_sound.hpp"
 #include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/linux_machine_info.hpp"
 #include "platform/linux/system_clock.hpp"
@@ -19,6 +20,10 @@ platform::Platform choose_platform() {
     // and is seen running as it would be on a real desktop. The platform keeps the fake alive.
     fakes.apps->keep_started_running();
     platform::Platform chosen = fakes.platform();
+    // Nobody listens to a driven run, and the recording voice and channel would keep every
+    // sentence for as long as it lasts.
+    chosen.speech = std::make_shared<platform::fake::QuietSpeech>();
+    chosen.sound_out = std::make_shared<platform::fake::DiscardingSoundOut>();
     chosen.env = std::make_shared<platform::ProcessEnv>();
     chosen.clock = std::make_shared<platform::SystemClock>();
     chosen.http_client = std::make_shared<platform::CurlHttpClient>();
