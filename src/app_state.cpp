@@ -19,6 +19,7 @@
 #include "intelligence/language_model.hpp"
 #include "paths.hpp"
 #include "plugin/built_ins.hpp"
+#include "recognizer_phrases.hpp"
 #include "platform/system.hpp"
 #include "text/debug_quote.hpp"
 #include "vision/vision_engine.hpp"
@@ -185,8 +186,6 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
     plugins.workspace = {lookup.env, options.platform.clock};
     state->plugin_manager =
         std::make_shared<Guarded<plugin::PluginManager>>(plugin::built_in_plugins(plugins));
-    state->whisper = std::make_shared<voice::WhisperEngine>(
-        voice::WhisperEngine::create(*lookup.env, lookup.exe_folder));
 
     // Plans run their commands on the platform's shell and are timed by its clock.
     state->planner->services.command_shell = options.platform.command_shell;
@@ -205,6 +204,18 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
         state->db, state->conversation, state->planner,
         std::make_shared<environment_awareness::PlatformSnapshotProvider>(options.platform),
         home_of(*lookup.env));
+    // Speech to text runs the recognizer program through the platform's runner, or the
+    // platform's own recognizer when the program cannot run; that one listens for the commands
+    // of the intent engine and the plug-ins, gathered once here.
+    std::vector<intelligence::CommandDefinition> plugin_commands;
+    if (auto manager = state->plugin_manager->lock()) plugin_commands = (*manager)->get_commands();
+    voice::WhisperServices speech;
+    speech.runner = options.platform.process_runner;
+    speech.recognizer = options.platform.recognizer;
+    speech.phrases = recognizer_phrases::assemble(
+        state->intelligence_core->intent_engine().commands(), plugin_commands);
+    state->whisper = std::make_shared<voice::WhisperEngine>(
+        voice::WhisperEngine::create(lookup.env, lookup.exe_folder, std::move(speech)));
     state->agent_activity = std::make_shared<Guarded<AgentActivity>>();
     state->presence = std::make_shared<Guarded<consciousness::PresenceState>>(
         consciousness::PresenceState::Monitoring);

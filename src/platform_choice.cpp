@@ -8,6 +8,7 @@
 #include "platform/fake/quiet_sound.hpp"
 #include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/linux_machine_info.hpp"
+#include "platform/linux/pocketsphinx_recognizer.hpp"
 #include "platform/linux/system_clock.hpp"
 
 namespace vh::startup {
@@ -28,6 +29,9 @@ platform::Platform choose_platform() {
     chosen.clock = std::make_shared<platform::SystemClock>();
     chosen.http_client = std::make_shared<platform::CurlHttpClient>();
     chosen.machine_info = std::make_shared<platform::LinuxMachineInfo>();
+    // Recognition only reads the recordings it is given, so a driven run hears real speech
+    // (a fake microphone's recording) the way the desktop would.
+    chosen.recognizer = platform::make_local_recognizer();
     chosen.secret_protector = nullptr;
     return chosen;
 }

@@ -7,8 +7,8 @@
 namespace vh::startup {
 
 // With VH_FAKE_DESKTOP=1 a driven run never touches the real desktop: the desktop, processes,
-// opener, power and speech are fakes; the environment, clock, HTTP, secret store and the machine
-// facts (which only read) stay real. Any other value, or none, gives the real platform.
+// opener, power and speech are fakes; the environment, clock, HTTP, secret store, the machine
+// facts and the speech recognizer (which only read) stay real. Any other value, or none, gives the real platform.
 platform::Platform choose_platform();
 
 }  // namespace vh::startup

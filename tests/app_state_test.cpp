@@ -101,6 +101,33 @@ TEST(AppStateStartup, MakesTheStoreAndFindsWhisperInTheDataFolder) {
     ASSERT_TRUE(db) << db.error();
 }
 
+// Speech to text reaches the platform: its runner runs the recognizer program, and without
+// the program its recognizer answers.
+TEST(AppStateStartup, SpeechToTextUsesThePlatformsRunnerAndRecognizer) {
+    StartFixture fixture;
+    auto built = build_app_state(fixture.options());
+    ASSERT_TRUE(built) << built.error();
+    const voice::WhisperEngine& whisper = *(*built)->whisper;
+    const fs::path wav = fixture.local / "input.wav";
+
+    fixture.fakes.recognizer->answer("volume up");
+    const auto local = whisper.transcribe(wav);
+    ASSERT_TRUE(local) << local.error();
+    EXPECT_EQ(*local, "volume up");
+    ASSERT_EQ(fixture.fakes.recognizer->calls().size(), 1u);
+    EXPECT_EQ(fixture.fakes.recognizer->calls()[0].wav, wav);
+
+    const fs::path d = fixture.data_folder();
+    test::write_file(d / "bin" / "whisper-cli", "#!/bin/sh\n");
+    test::write_file(d / "models" / "ggml-tiny.bin", "ggml");
+    fixture.fakes.process_runner->add_rule(whisper.program_path(), {.out = "open notepad\n"});
+    const auto program = whisper.transcribe(wav);
+    ASSERT_TRUE(program) << program.error();
+    EXPECT_EQ(*program, "open notepad");
+    EXPECT_EQ(fixture.fakes.process_runner->calls().size(), 1u);
+    EXPECT_EQ(fixture.fakes.recognizer->calls().size(), 1u);
+}
+
 TEST(AppStateStartup, HandlersAndCoreShareTheStateObjects) {
     StartFixture fixture;
     test::DiagCapture capture;

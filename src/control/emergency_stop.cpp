@@ -17,9 +17,7 @@
 namespace vh::control {
 
 bool is_emergency_command(std::string_view text) {
-    static constexpr std::array<std::string_view, 4> kPhrases = {
-        "stop everything", "emergency stop", "abort", "shut it down"};
-    return text::contains_any(text::trim(text::to_lower(text)), kPhrases);
+    return text::contains_any(text::trim(text::to_lower(text)), kEmergencyPhrases);
 }
 
 void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* state,

@@ -3,6 +3,7 @@
 // active goal, cancels and rolls back every active task, clears the command arbitrator and
 // acknowledges on screen and aloud. The command pipeline tests every text first.
 
+#include <array>
 #include <string_view>
 
 #include "shell/app_handle.hpp"
@@ -18,8 +19,11 @@ namespace vh::control {
 
 class TaskManager;
 
-// True when the lower-cased, trimmed text contains "stop everything", "emergency stop",
-// "abort" or "shut it down" anywhere.
+// The phrases that stop everything.
+inline constexpr std::array<std::string_view, 4> kEmergencyPhrases = {
+    "stop everything", "emergency stop", "abort", "shut it down"};
+
+// True when the lower-cased, trimmed text contains one of kEmergencyPhrases anywhere.
 bool is_emergency_command(std::string_view text);
 
 // Stops everything, in this order: speech; the active goal and the voice state (set Idle) when

@@ -64,9 +64,8 @@ std::string start_over(control::TaskManager& tasks, const shell::AppHandle& app,
 std::string control_form(std::string_view text) { return text::trim(text::to_lower(text)); }
 
 bool is_task_control_phrase(std::string_view form) {
-    return is_one_of(form, {"stop", "cancel", "abort mission", "pause", "sleep", "be quiet",
-                            "resume", "continue", "never mind", "forget that", "start over",
-                            "how long left?", "what are you doing?"});
+    return std::find(kTaskControlPhrases.begin(), kTaskControlPhrases.end(), form) !=
+           kTaskControlPhrases.end();
 }
 
 bool is_urgent_command(std::string_view text) {

@@ -4,6 +4,7 @@
 // A phrase matches only when the whole control form equals it, punctuation included, so
 // "stop the music" and "how long left" are ordinary commands.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ namespace vh::pipeline {
 
 // The text fully lower-cased, with white space trimmed at both ends.
 std::string control_form(std::string_view text);
+
+// The task-control phrases, as their control forms.
+inline constexpr std::array<std::string_view, 13> kTaskControlPhrases = {
+    "stop",     "cancel",      "abort mission", "pause",          "sleep",
+    "be quiet", "resume",      "continue",      "never mind",     "forget that",
+    "start over", "how long left?", "what are you doing?"};
 
 // True when the control form is one of the task-control phrases.
 bool is_task_control_phrase(std::string_view control_form);

@@ -8,6 +8,7 @@
 #include "platform/linux/linux_launcher.hpp"
 #include "platform/linux/linux_machine_info.hpp"
 #include "platform/linux/linux_power.hpp"
+#include "platform/linux/pocketsphinx_recognizer.hpp"
 #include "platform/linux/portaudio_setup.hpp"
 #include "platform/linux/portaudio_sound_out.hpp"
 #include "platform/linux/process_runner.hpp"
@@ -38,6 +39,9 @@ Platform make_linux_platform() {
     // fails at once and the rest goes on.
     platform.sound_out = std::make_shared<PortAudioSoundOut>();
     platform.speech = std::make_shared<EspeakSpeech>();
+    // Speech to text without the bundled program: PocketSphinx, when its model is installed.
+    // Its decoder loads at the first utterance, not here.
+    platform.recognizer = make_local_recognizer();
     // The desktop seams need an X display; without one they stay null.
     if (auto desktop = x11::open_x11_desktop(platform.process_runner)) {
         platform.window_system = std::move(desktop->window_system);

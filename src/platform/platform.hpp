@@ -57,8 +57,9 @@ struct Platform {
 // system clock (timers on the process-wide run time), HTTP over libcurl, applications, the
 // opener and power over the process runner, file moves, the plan command shell (direct
 // programs, or PowerShell when VH_POWERSHELL is "1"), the sound channel over PortAudio and the
-// espeak-ng system voice, and, with an X display, the desktop seams and the volume keys. The
-// other seams stay null until their backends exist.
+// espeak-ng system voice, PocketSphinx speech recognition when its model is installed, and,
+// with an X display, the desktop seams and the volume keys. The other seams stay null until
+// their backends exist.
 Platform make_linux_platform();
 
 }  // namespace vh::platform

@@ -68,4 +68,14 @@ std::optional<PersonalityMode> detect_switch_command(std::string_view text) {
     return std::nullopt;
 }
 
+std::vector<std::string_view> personality_switch_phrases() {
+    std::vector<std::string_view> phrases;
+    for (const SwitchGroup& group : kSwitchGroups) {
+        for (std::string_view phrase : group.phrases) {
+            if (!phrase.empty()) phrases.push_back(phrase);
+        }
+    }
+    return phrases;
+}
+
 }  // namespace vh::voice

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 #include "database/db.hpp"
@@ -33,5 +34,8 @@ Result<void> save_personality(PersonalityMode mode, database::Database& db);
 // The mode of the first phrase group (friendly, professional, companion, developer, assistant)
 // of which a phrase occurs anywhere in the lower-cased text; none when no phrase occurs.
 std::optional<PersonalityMode> detect_switch_command(std::string_view text);
+
+// Every phrase detect_switch_command looks for, group by group.
+std::vector<std::string_view> personality_switch_phrases();
 
 }  // namespace vh::voice

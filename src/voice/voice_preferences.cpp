@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <initializer_list>
 #include <span>
 
 #include "text/numbers.hpp"
@@ -27,21 +26,33 @@ std::optional<float> load_float(database::Database& db, std::string_view key) {
     return number;
 }
 
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases) {
-    return text::contains_any(text,
-                              std::span<const std::string_view>(phrases.begin(), phrases.size()));
-}
 
 // The speed sentence, with one decimal of the exact stored value.
 std::string speed_sentence(float speed) {
     return "Setting speed to " + text::format_fixed(speed, 1) + " multiplier. ";
 }
 
+constexpr std::array<std::string_view, 4> kSlowerPhrases = {"speak slower", "talk slower",
+                                                             "slower speed", "speak slow"};
+constexpr std::array<std::string_view, 4> kFasterPhrases = {"speak faster", "talk faster",
+                                                             "faster speed", "speak fast"};
+constexpr std::array<std::string_view, 2> kNormalSpeedPhrases = {"normal speed",
+                                                                  "default speed"};
+
 struct VoiceChoice {
-    std::array<std::string_view, 3> phrases;
+    std::array<std::string_view, 3> phrases;  // empty entries unused
     std::string_view file;
     std::string_view reply;
 };
+
+constexpr std::array<VoiceChoice, 4> kVoiceChoices = {{
+    {{"use bella voice", "bella voice", ""}, "af_bella.onnx", "Using Bella voice. "},
+    {{"use adam voice", "adam voice", ""}, "am_adam.onnx", "Using Adam voice. "},
+    {{"use sarah voice", "sarah voice", "assistant voice"}, "af_sarah.onnx",
+     "Using Sarah voice. "},
+    {{"use emma voice", "emma voice", "professional voice"}, "bf_emma.onnx",
+     "Using Emma voice. "},
+}};
 
 }  // namespace
 
@@ -75,6 +86,21 @@ Result<void> VoicePreferences::save_to_db(database::Database& db) const {
     return db.set_setting("voice_emotional_responsiveness", format_f32(emotional_responsiveness));
 }
 
+std::vector<std::string_view> VoicePreferences::command_phrases() {
+    std::vector<std::string_view> phrases = personality_switch_phrases();
+    for (const auto& group : {std::span<const std::string_view>(kSlowerPhrases),
+                              std::span<const std::string_view>(kFasterPhrases),
+                              std::span<const std::string_view>(kNormalSpeedPhrases)}) {
+        phrases.insert(phrases.end(), group.begin(), group.end());
+    }
+    for (const VoiceChoice& choice : kVoiceChoices) {
+        for (const std::string_view phrase : choice.phrases) {
+            if (!phrase.empty()) phrases.push_back(phrase);
+        }
+    }
+    return phrases;
+}
+
 std::optional<std::string> VoicePreferences::handle_voice_commands(VoicePreferences& preferences,
                                                                    std::string_view text,
                                                                    database::Database& db) {
@@ -87,29 +113,21 @@ std::optional<std::string> VoicePreferences::handle_voice_commands(VoicePreferen
     }
 
     const std::string lower = text::to_lower(text);
-    if (contains_any(lower, {"speak slower", "talk slower", "slower speed", "speak slow"})) {
+    if (text::contains_any(lower, kSlowerPhrases)) {
         preferences.speaking_speed = std::max(preferences.speaking_speed - 0.15F, 0.6F);
         reply += speed_sentence(preferences.speaking_speed);
         handled = true;
-    } else if (contains_any(lower, {"speak faster", "talk faster", "faster speed", "speak fast"})) {
+    } else if (text::contains_any(lower, kFasterPhrases)) {
         preferences.speaking_speed = std::min(preferences.speaking_speed + 0.15F, 1.8F);
         reply += speed_sentence(preferences.speaking_speed);
         handled = true;
-    } else if (contains_any(lower, {"normal speed", "default speed"})) {
+    } else if (text::contains_any(lower, kNormalSpeedPhrases)) {
         preferences.speaking_speed = 1.0F;
         reply += "Resetting speed to normal. ";
         handled = true;
     }
 
-    const VoiceChoice choices[] = {
-        {{"use bella voice", "bella voice", ""}, "af_bella.onnx", "Using Bella voice. "},
-        {{"use adam voice", "adam voice", ""}, "am_adam.onnx", "Using Adam voice. "},
-        {{"use sarah voice", "sarah voice", "assistant voice"}, "af_sarah.onnx",
-         "Using Sarah voice. "},
-        {{"use emma voice", "emma voice", "professional voice"}, "bf_emma.onnx",
-         "Using Emma voice. "},
-    };
-    for (const VoiceChoice& choice : choices) {
+    for (const VoiceChoice& choice : kVoiceChoices) {
         if (text::contains_any(lower, choice.phrases)) {
             preferences.preferred_voice = std::string(choice.file);
             reply += choice.reply;

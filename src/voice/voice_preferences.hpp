@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 #include "database/db.hpp"
@@ -38,6 +39,10 @@ struct VoicePreferences {
     static std::optional<std::string> handle_voice_commands(VoicePreferences& preferences,
                                                             std::string_view text,
                                                             database::Database& db);
+
+    // Every phrase handle_voice_commands acts on: the personality switches, the speed phrases
+    // and the voice choices, in that order.
+    static std::vector<std::string_view> command_phrases();
 
     friend bool operator==(const VoicePreferences&, const VoicePreferences&) = default;
 };

@@ -1,0 +1,188 @@
+#include "platform/linux/pocketsphinx_recognizer.hpp"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
+
+#include <utility>
+
+#include "paths.hpp"
+#include "platform/linux/command_grammar.hpp"
+#include "platform/sound_codec.hpp"
+#include "text/utf8.hpp"
+
+namespace vh::platform {
+namespace {
+
+constexpr const char* kGrammarSearch = "commands";
+constexpr const char* kGeneralSearch = "general";
+constexpr int kSampleRate = 16000;
+
+using Clock = std::chrono::steady_clock;
+
+std::string sample_kind(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: return "8-bit";
+        case SF_FORMAT_PCM_16: return "16-bit";
+        case SF_FORMAT_PCM_24: return "24-bit";
+        case SF_FORMAT_PCM_32: return "32-bit";
+        case SF_FORMAT_FLOAT: return "32-bit float";
+        case SF_FORMAT_DOUBLE: return "64-bit float";
+        default: return "compressed";
+    }
+}
+
+// One pass over the samples with the named search: its hypothesis (none when empty) and its
+// path score per frame.
+struct Pass {
+    std::optional<std::string> text;
+    double fit = 0.0;
+    std::chrono::duration<double, std::milli> time{};
+};
+
+}  // namespace
+
+struct PocketSphinxRecognizer::Decoder {
+    ps_decoder_t* ps = nullptr;
+    // The phrase list the grammar was built from, and whether a grammar is loaded.
+    std::vector<std::string> phrases;
+    bool phrases_applied = false;
+    bool has_grammar = false;
+
+    ~Decoder() {
+        if (ps != nullptr) ps_free(ps);
+    }
+
+    bool knows(std::string_view word) const {
+        char* phones = ps_lookup_word(ps, std::string(word).c_str());
+        if (phones == nullptr) return false;
+        ckd_free(phones);
+        return true;
+    }
+
+    // Builds the grammar again only when the list differs from the last one.
+    void apply_phrases(std::span<const std::string> wanted) {
+        if (phrases_applied && std::equal(phrases.begin(), phrases.end(), wanted.begin(),
+                                          wanted.end())) {
+            return;
+        }
+        phrases.assign(wanted.begin(), wanted.end());
+        phrases_applied = true;
+        const std::vector<std::string> spoken =
+            grammar_phrases(wanted, [this](std::string_view word) { return knows(word); });
+        const std::string grammar = jsgf_grammar(spoken);
+        has_grammar = !grammar.empty() && ps_set_jsgf_string(ps, kGrammarSearch, grammar.c_str()) == 0;
+    }
+
+    Pass decode(const char* search, std::span<const std::int16_t> samples) {
+        Pass pass;
+        const auto start = Clock::now();
+        if (ps_set_search(ps, search) == 0 && ps_start_utt(ps) == 0) {
+            (void)ps_process_raw(ps, samples.data(), samples.size(), FALSE, TRUE);
+            (void)ps_end_utt(ps);
+            int32 score = 0;
+            const char* hyp = ps_get_hyp(ps, &score);
+            if (hyp != nullptr && *hyp != '\0') pass.text = std::string(hyp);
+            const int frames = ps_get_n_frames(ps);
+            pass.fit = frames > 0 ? static_cast<double>(score) / frames : 0.0;
+        }
+        pass.time = Clock::now() - start;
+        return pass;
+    }
+};
+
+std::optional<PocketSphinxModel> installed_pocketsphinx_model(
+    const std::filesystem::path& folder) {
+    PocketSphinxModel model{folder / "en-us", folder / "cmudict-en-us.dict",
+                            folder / "en-us.lm.bin"};
+    if (!paths::entry_exists(model.acoustic / "mdef") || !paths::entry_exists(model.dictionary) ||
+        !paths::entry_exists(model.language_model)) {
+        return std::nullopt;
+    }
+    return model;
+}
+
+Result<std::vector<std::int16_t>> read_recognizer_wav(const std::filesystem::path& wav) {
+    const std::string prefix = "Cannot transcribe " + text::utf8_lossy(wav.native()) + ": ";
+    const SoundReader reader = SoundReader::open_path(wav);
+    if (reader.get() == nullptr) return err(prefix + reader.error());
+    const SF_INFO& info = reader.info();
+    const bool pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    if (!reader.is_wav() || info.samplerate != kSampleRate || info.channels != 1 || !pcm16) {
+        std::string found = "it is " + std::to_string(info.samplerate) + " Hz with " +
+                            std::to_string(info.channels) +
+                            (info.channels == 1 ? " channel" : " channels");
+        if (!pcm16) found += " of " + sample_kind(info.format) + " samples";
+        if (!reader.is_wav()) found += " (not a WAV file)";
+        return err(prefix + found + "; 16000 Hz mono 16-bit is needed");
+    }
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames));
+    const sf_count_t read = sf_readf_short(reader.get(), samples.data(), info.frames);
+    samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)));
+    return samples;
+}
+
+std::shared_ptr<SpeechRecognizer> make_local_recognizer() {
+    auto model = installed_pocketsphinx_model();
+    if (!model) return nullptr;
+    return std::make_shared<PocketSphinxRecognizer>(std::move(*model));
+}
+
+PocketSphinxRecognizer::PocketSphinxRecognizer(PocketSphinxModel model,
+                                               double grammar_fit_threshold)
+    : model_(std::move(model)), threshold_(grammar_fit_threshold) {}
+
+PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
+
+Result<std::string> PocketSphinxRecognizer::transcribe(const std::filesystem::path& wav,
+                                                       std::span<const std::string> phrases) {
+    auto samples = read_recognizer_wav(wav);
+    if (!samples) return err(samples.error());
+    auto heard = recognize(*samples, phrases);
+    if (!heard) return err(heard.error());
+    return std::move(heard->text);
+}
+
+Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16_t> samples,
+                                                      std::span<const std::string> phrases,
+                                                      bool both_passes) {
+    std::lock_guard lock(mutex_);
+    if (!decoder_) {
+        cmd_ln_t* config = cmd_ln_init(
+            nullptr, ps_args(), TRUE, "-hmm", model_.acoustic.c_str(), "-dict",
+            model_.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
+        if (config == nullptr) return err(std::string("the speech recognizer's settings were refused"));
+        auto decoder = std::make_unique<Decoder>();
+        decoder->ps = ps_init(config);
+        cmd_ln_free_r(config);
+        if (decoder->ps == nullptr) {
+            return err("the speech recognizer's model could not be loaded from " +
+                       model_.acoustic.parent_path().string());
+        }
+        // No search is given at the start: the general model and the grammar are added by name.
+        if (ps_set_lm_file(decoder->ps, kGeneralSearch, model_.language_model.c_str()) != 0) {
+            return err("the speech recognizer's language model could not be loaded from " +
+                       model_.language_model.string());
+        }
+        decoder_ = std::move(decoder);
+    }
+    decoder_->apply_phrases(phrases);
+
+    Recognition heard;
+    if (decoder_->has_grammar) {
+        const Pass grammar = decoder_->decode(kGrammarSearch, samples);
+        heard.grammar_text = grammar.text;
+        heard.grammar_fit = grammar.fit;
+        heard.grammar_time = grammar.time;
+    }
+    const bool fits = heard.grammar_text && heard.grammar_fit >= threshold_;
+    if (!fits || both_passes) {
+        const Pass general = decoder_->decode(kGeneralSearch, samples);
+        heard.general_text = general.text.value_or("");
+        heard.general_time = general.time;
+    }
+    heard.text = fits ? *heard.grammar_text : heard.general_text.value_or("");
+    return heard;
+}
+
+}  // namespace vh::platform
