@@ -15,6 +15,10 @@
 // read, a heap of 50, then the 50 contents read); its
 // "ranked_top50_before" reads and sorts every memory and keeps the first 50.
 //
+// A search with 17 to 4,096 hits leaves its recalls pending (memory_recalls.hpp); "fold_1pct"
+// times writing one 1% search's pending recalls into their rows, which the sweep, the close of
+// the store or too many pending recalls pay later.
+//
 // A full run repeats each case nine times and reports the median and the 95th percentile of
 // the repetitions. Each size's store is built once and shared by all its cases; the recall writes
 // change recall counts and times, never which memories match. With VH_BENCH_SMALL set only the
@@ -35,6 +39,7 @@
 #include "database/memory_queries.hpp"
 #include "database/like_pattern.hpp"
 #include "database/memory_ranking.hpp"
+#include "database/memory_recalls.hpp"
 #include "database/transaction.hpp"
 #include "bench_support.hpp"
 #include "memory_fixture.hpp"
@@ -199,6 +204,29 @@ void bm_ranked_top(benchmark::State& state, bool before) {
     }
 }
 
+// Folding the recalls one 1% search left pending (the search itself untimed).
+void bm_fold(benchmark::State& state) {
+    auto store = vh::bench::shared_memory_store(state.range(0));
+    if (!store) {
+        state.SkipWithError(store.error().c_str());
+        return;
+    }
+    Database& db = (*store)->db;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto hits = db.search_memories(vh::bench::kRareWord);
+        state.ResumeTiming();
+        if (!hits) {
+            state.SkipWithError(hits.error().c_str());
+            return;
+        }
+        if (auto folded = vh::database::fold_pending_recalls(db); !folded) {
+            state.SkipWithError(folded.error().c_str());
+            return;
+        }
+    }
+}
+
 // The 95th percentile of the repetitions' times, interpolated between neighbours.
 double p95(const std::vector<double>& values) {
     if (values.empty()) return 0.0;
@@ -235,5 +263,6 @@ int main(int argc, char** argv) {
         }
         sized(benchmark::RegisterBenchmark("ranked_top50", bm_ranked_top, false));
         sized(benchmark::RegisterBenchmark("ranked_top50_before", bm_ranked_top, true));
+        sized(benchmark::RegisterBenchmark("fold_1pct", bm_fold));
     });
 }

@@ -1,8 +1,9 @@
 // The self-monitoring reads the pages poll, on a file store with 1M latency samples (10k in the
 // quick run), 10,000 graph edges, 10,000 self-improvement rows and 10,000 memories:
-// the body of get_system_stats (the health report under the store's lock) and
-// get_current_state (the self-model, which runs on the event-loop thread). The machine facts are
-// the Linux ones, as in the program.
+// the body of get_system_stats (the health report under the store's lock), get_current_state
+// (the self-model, which runs on the event-loop thread) and the body of get_mission_control_data
+// (the machine readings, then the dashboard members under the store's lock). The machine facts
+// are the Linux ones, as in the program.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "core/guarded.hpp"
 #include "database/db.hpp"
 #include "intelligence/health_monitor.hpp"
+#include "ipc/dashboard_commands.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "platform/fake/fake_secret_protector.hpp"
 #include "platform/fake/map_env.hpp"
@@ -113,6 +115,22 @@ void bm_current_state(benchmark::State& state) {
     }
 }
 
+void bm_mission_control(benchmark::State& state) {
+    auto fixture = fixture_for(state.range(0));
+    if (!fixture) {
+        state.SkipWithError(fixture.error().c_str());
+        return;
+    }
+    const vh::platform::Platform& platform = (*fixture)->platform;
+    for (auto _ : state) {
+        const vh::ipc::MachineReadings readings = vh::ipc::read_machine(platform);
+        auto db = (*fixture)->state.db->lock();
+        const auto data =
+            vh::ipc::mission_control_data(readings, **db, (*fixture)->state, platform);
+        benchmark::DoNotOptimize(data.size());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +140,8 @@ int main(int argc, char** argv) {
             void (*function)(benchmark::State&);
         };
         const Case cases[] = {{"get_system_stats_body", bm_system_stats},
-                              {"get_current_state", bm_current_state}};
+                              {"get_current_state", bm_current_state},
+                              {"get_mission_control_data_body", bm_mission_control}};
         for (const Case& c : cases) {
             auto* bench = benchmark::RegisterBenchmark(c.name, c.function);
             bench->ArgName("samples");

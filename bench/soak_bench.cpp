@@ -1,17 +1,26 @@
 // A long run of the built program: mixed typed commands over the line protocol (desktop
 // commands on the fake desktop, memories stored and recalled, questions for a language model
-// served on this machine), each sent once the reply before it has been spoken. The program's own figures (the "stats" request: resident memory,
-// heap in use, threads, open descriptors) are read after the first tenth of the commands and at
-// the end; the counters are the end figures and their growth between the two readings, which
-// must stay within 2 MiB.
+// served on this machine), each sent once the reply before it has been spoken. The program's
+// own figures (the "stats" request: resident memory, heap in use and SQLite's part of it,
+// threads, open descriptors) are read after the first tenth of the commands and at the end; the
+// counters are the end figures and their growth between the two readings, which must stay
+// within 2 MiB for the heap outside the store (the store's page cache grows with its file, up
+// to its own bound).
+//
+// 10,000 commands by default (200 in CTest's quick run); VH_SOAK_COMMANDS sets another count.
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "bench_support.hpp"
 #include "core/json.hpp"
@@ -113,6 +122,10 @@ void BM_Soak(benchmark::State& state) {
         state.counters["heap_mib"] = figure("heap_in_use_bytes") / kMiB;
         state.counters["rss_growth_mib"] = growth("resident_bytes") / kMiB;
         state.counters["heap_growth_mib"] = growth("heap_in_use_bytes") / kMiB;
+        state.counters["store_mib"] = figure("store_bytes") / kMiB;
+        state.counters["store_growth_mib"] = growth("store_bytes") / kMiB;
+        state.counters["outside_store_growth_mib"] =
+            (growth("heap_in_use_bytes") - growth("store_bytes")) / kMiB;
         state.counters["threads"] = figure("threads");
         state.counters["thread_growth"] = growth("threads");
         state.counters["descriptors"] = figure("open_descriptors");
@@ -120,12 +133,28 @@ void BM_Soak(benchmark::State& state) {
     }
 }
 
+// The number of commands: VH_SOAK_COMMANDS when it is a count of at least 10, else the
+// default size.
+std::int64_t command_count() {
+    if (const char* text = std::getenv("VH_SOAK_COMMANDS")) {
+        const std::string_view digits(text);
+        std::int64_t count = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), count);
+        if (error == std::errc() && end == digits.data() + digits.size() && count >= 10) {
+            return count;
+        }
+        std::fprintf(stderr, "VH_SOAK_COMMANDS: not a count of at least 10: %s\n", text);
+    }
+    return vh::bench::small_only() ? 200 : 10000;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return vh::bench::run_main(argc, argv, [] {
         benchmark::RegisterBenchmark("BM_Soak", BM_Soak)
-            ->Arg(vh::bench::small_only() ? 200 : 10000)
+            ->Arg(command_count())
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     });

@@ -3,7 +3,8 @@
 // wait ends at once (a clock that does not wait), so the figures are the program's own cost:
 // - first audio: speak() of a one-sentence reply until its play_wav;
 // - sentence gap: the end of one sentence's wait until the next sentence's play_wav;
-// - stop: tts::stop() during a sentence until the channel is purged;
+// - stop: tts::stop() during a sentence until the channel is purged (the sentence's playback
+//   wait is held until the stop);
 // - Piper path: speak() until play_wav with the Piper stand-in copying a fixed WAV.
 
 #include <benchmark/benchmark.h>
@@ -79,7 +80,8 @@ private:
 };
 
 // A clock whose playback wait ends at once (or, when holding, only when the sentence is
-// stopped), noting when each wait ended.
+// stopped, looked at every 20 µs so the wait ends right after the stop), noting when each wait
+// ended.
 class InstantClock final : public vh::platform::Clock {
 public:
     SystemTime system_now() const override { return std::chrono::system_clock::now(); }
@@ -88,9 +90,12 @@ public:
     void call_after(Duration, std::function<void()> fn) override { fn(); }
     bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
                     std::stop_token stop) override {
-        bool result = ready();
-        if (hold) result = vh::platform::Clock::wait_until(SteadyTime::max(), ready, stop);
         (void)deadline;
+        bool result = ready();
+        while (hold && !result && !stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            result = ready();
+        }
         std::lock_guard lock(mutex_);
         wait_ends_.push_back(std::chrono::steady_clock::now());
         return result;
@@ -157,9 +162,7 @@ struct Rig {
         std::filesystem::remove_all(folder, ec);
     }
     static void wait_silent() {
-        while (vh::voice::tts::is_speaking()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        (void)vh::voice::tts::wait_until_silent(Clock::now() + std::chrono::seconds(30));
     }
     void clear() {
         sound->clear();
@@ -203,9 +206,9 @@ void bm_sentence_gap(benchmark::State& state) {
     }
 }
 
-// Not registered yet: its held wait does not end after the stop on this build (see
-// docs/benchmarks.md).
-[[maybe_unused]] void bm_stop_purge(benchmark::State& state) {
+// Each iteration is one stop of a held sentence; the count is fixed (kStops), since an
+// iteration lasts a whole synthesis while its measured time is only the stop.
+void bm_stop_purge(benchmark::State& state) {
     Rig rig(false);
     rig.clock->hold = true;
     for (auto _ : state) {
@@ -230,5 +233,8 @@ int main(int argc, char** argv) {
             bench->UseManualTime();
             vh::bench::report_median(bench);
         }
+        auto* stops = benchmark::RegisterBenchmark("speech_stop_purge", bm_stop_purge);
+        stops->UseManualTime()->Iterations(vh::bench::small_only() ? 3 : 40);
+        vh::bench::report_median(stops);
     });
 }

@@ -54,26 +54,6 @@ std::string home_of(const platform::Env& env) {
     return home ? home->string() : std::string();
 }
 
-Result<database::SharedDatabase> open_store(const AppStateOptions& options, const Lookup& lookup) {
-    const std::string path =
-        options.database_path
-            ? *options.database_path
-            : paths::resolve_path(paths::kDatabaseFile, paths::dev_fallback(paths::kDatabaseFile),
-                                  *lookup.env, lookup.exe_folder);
-    database::OpenOptions open_options;
-    open_options.env = lookup.env;
-    if (options.platform.secret_protector) {
-        open_options.secret_protector = options.platform.secret_protector;
-    }
-    auto store = database::Database::open(path, std::move(open_options));
-    // The file is named: a data folder that cannot be written shows up here first.
-    if (!store) {
-        return err("Failed to initialize SQLite database: " + store.error() + " (database file " +
-                   text::debug_quote(path) + ")");
-    }
-    return std::make_shared<Guarded<database::Database>>(std::move(*store));
-}
-
 bool in_set(HandlerSet set, ActionType type) {
     if (set == HandlerSet::All) return true;
     return type == ActionType::DesktopControl || type == ActionType::BrowserControl ||
@@ -148,15 +128,41 @@ std::shared_ptr<ActionHandler> make_handler(ActionType type, const AppState& sta
 
 }  // namespace
 
+std::string store_path(const platform::Platform& platform) {
+    const Lookup lookup = make_lookup(platform);
+    return paths::resolve_path(paths::kDatabaseFile, paths::dev_fallback(paths::kDatabaseFile),
+                               *lookup.env, lookup.exe_folder);
+}
+
+Result<database::SharedDatabase> open_store(const std::string& path,
+                                            const platform::Platform& platform) {
+    database::OpenOptions open_options;
+    open_options.env = make_lookup(platform).env;
+    if (platform.secret_protector) open_options.secret_protector = platform.secret_protector;
+    auto store = database::Database::open(path, std::move(open_options));
+    if (!store) return err(store.error());
+    return std::make_shared<Guarded<database::Database>>(std::move(*store));
+}
+
 Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options) {
     // The action bus times its waits and stamps its records by the platform's clock.
     if (!options.platform.clock) return err(std::string("the platform has no clock"));
     const Lookup lookup = make_lookup(options.platform);
     auto state = std::make_shared<AppState>();
 
-    auto db = open_store(options, lookup);
-    if (!db) return err(db.error());
-    state->db = std::move(*db);
+    if (options.store) {
+        state->db = options.store;
+    } else {
+        const std::string path = options.database_path ? *options.database_path
+                                                       : store_path(options.platform);
+        auto db = open_store(path, options.platform);
+        // The file is named: a data folder that cannot be written shows up here first.
+        if (!db) {
+            return err("Failed to initialize SQLite database: " + db.error() +
+                       " (database file " + text::debug_quote(path) + ")");
+        }
+        state->db = std::move(*db);
+    }
     state->screen_context =
         std::make_shared<screen_context_engine::ScreenContextEngine>(options.platform);
     const HandlerServices services =
@@ -190,6 +196,8 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
             state->action_bus->register_handler(type, make_handler(type, *state, services));
         }
     }
+    // Requests that no handler serves go to the category executors over the real services.
+    state->action_bus->set_category_fallback(action_bus::make_legacy_fallback(services.executors));
 
     state->voice_state = std::make_shared<Guarded<voice::VoiceState>>(voice::VoiceState::Idle);
     state->intelligence_core = std::make_shared<intelligence::IntelligenceCore>(

@@ -51,7 +51,9 @@ struct AppState {
 enum class HandlerSet { All, Parley };
 
 struct AppStateOptions {
-    // Unset: resolve_path of the database file, with the developer fallback copy as fallback.
+    // An open store, used as it is; database_path is then not read.
+    ::vh::database::SharedDatabase store;
+    // Unset: store_path(platform).
     std::optional<std::string> database_path;
     // The environment (data folder, GROQ_API_KEY) and secret protector come from here; a null
     // seam means the process's own.
@@ -59,8 +61,20 @@ struct AppStateOptions {
     HandlerSet handlers = HandlerSet::All;
 };
 
-// Builds the state in start-up order, each object once. A store that cannot be opened fails
-// with "Failed to initialize SQLite database: <error>", before anything else is made.
+// Where the assistant's own store is: resolve_path of the database file, with the developer
+// fallback copy as fallback, looked up through the platform's environment (the process's own
+// when it has none) and the executable's folder.
+std::string store_path(const platform::Platform& platform);
+
+// Opens (and if need be creates and seeds) the store at the path, with the platform's
+// environment and secret protector. The error is the store's own text, unframed.
+Result<::vh::database::SharedDatabase> open_store(const std::string& path,
+                                                  const platform::Platform& platform);
+
+// Builds the state in start-up order, each object once. Without an open store given, a store
+// that cannot be opened fails with "Failed to initialize SQLite database: <error> (database
+// file <quoted path>)", before anything else is made. Requests that no registered handler
+// serves go to the category executors over the platform.
 Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options);
 
 // The process-wide speaking lock: its holder is the one thread speaking a reply. Guards no

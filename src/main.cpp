@@ -15,6 +15,7 @@
 #include "shell/gtk/gtk_backend.hpp"
 #include "shell/headless/headless_backend.hpp"
 #include "startup.hpp"
+#include "voice/speech_services.hpp"
 
 namespace {
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         options.backend = vh::shell::gtk::gtk_backend();
     }
     const int code = vh::startup::run(options);
+    // The speech output's temporary folder goes before the process does.
+    vh::voice::uninstall_program_speech();
 
     std::fflush(stdout);
     std::fflush(stderr);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/fake/fake_platform.hpp"
+#include "platform/fake/quiet_sound.hpp"
 #include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/linux_machine_info.hpp"
 #include "platform/linux/pocketsphinx_recognizer.hpp"
@@ -16,10 +17,14 @@ platform::Platform choose_platform() {
     const char* fake = std::getenv("VH_FAKE_DESKTOP");
     if (fake == nullptr || std::string_view(fake) != "1") return platform::make_linux_platform();
     const platform::fake::FakePlatform fakes = platform::fake::make_fake_platform();
-    // A program the fake desktop starts lives through its check, so a launch verifies as it
-    // would on a real desktop. The platform keeps the fake alive for the run.
-    fakes.apps->set_lived_default(true);
+    // A program the fake desktop starts keeps running until it is ended, so a launch verifies
+    // and is seen running as it would be on a real desktop. The platform keeps the fake alive.
+    fakes.apps->keep_started_running();
     platform::Platform chosen = fakes.platform();
+    // Nobody listens to a driven run, and the recording voice and channel would keep every
+    // sentence for as long as it lasts.
+    chosen.speech = std::make_shared<platform::fake::QuietSpeech>();
+    chosen.sound_out = std::make_shared<platform::fake::DiscardingSoundOut>();
     chosen.env = std::make_shared<platform::ProcessEnv>();
     chosen.clock = std::make_shared<platform::SystemClock>();
     chosen.http_client = std::make_shared<platform::CurlHttpClient>();

@@ -3,9 +3,10 @@
 // the setup hook, makes the application context on a thread with a large stack, builds the
 // application and runs its event loop until the program ends.
 
-#include <functional>
+#include <string_view>
 
 #include "app_state.hpp"
+#include "context_thread.hpp"
 #include "core/result.hpp"
 #include "shell/app_context.hpp"
 #include "shell/backend.hpp"
@@ -15,10 +16,11 @@ namespace vh::startup {
 // Every start-up failure ends the program with this code; a normal end gives 0.
 inline constexpr int kStartupFailureExit = 101;
 
-// The application context's thread needs a large stack (8 MiB).
-inline constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
-
-using ContextFactory = std::function<Result<shell::AppContext>()>;
+// The failure texts of the context and application steps, followed by the error; the scenario
+// program words these two the same.
+inline constexpr std::string_view kContextFailed =
+    "The generated application context failed during creation: ";
+inline constexpr std::string_view kBuildFailed = "Failed to build the application: ";
 
 struct RunOptions {
     app_state::AppStateOptions state;

@@ -17,6 +17,7 @@
 #include "action_bus/screen_analysis_handler.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/diag_capture.hpp"
+#include "support/recording_app.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::app_state {
@@ -211,6 +212,28 @@ TEST(AppStateStartup, RegistersTheHandlersOfTheChosenSetInTypeOrder) {
             EXPECT_EQ((*built)->action_bus->handler_for(type) != nullptr, expected) << name;
         }
     }
+}
+
+// The scenario program's bus too: a request no handler serves reaches the category executors.
+TEST(AppStateStartup, AnOpenStoreIsUsedAsItIsAndUnservedRequestsFallBack) {
+    StartFixture fixture;
+    auto store = open_store((fixture.local / "given.db").string(), fixture.fakes.platform());
+    ASSERT_TRUE(store) << store.error();
+    AppStateOptions options = fixture.options(HandlerSet::Parley);
+    options.store = *store;
+    options.database_path = (fixture.local / "never.db").string();
+    auto built = build_app_state(options);
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ((*built)->db, *store);
+    EXPECT_FALSE(fs::exists(fixture.local / "never.db"));
+
+    test::RecordingApp app;
+    const action_bus::ActionRequest volume_up{ActionType::ScreenAnalysis, "device", "volume_up",
+                                              {}, {}, {}};
+    EXPECT_EQ((*built)->action_bus->dispatch(volume_up, app.handle()),
+              action_bus::ActionResponse::succeeded("Volume increased"));
+    EXPECT_EQ(fixture.fakes.volume->keys(),
+              (std::vector<platform::fake::VolumeKey>{platform::fake::VolumeKey::Up}));
 }
 
 TEST(AppStateStartup, AStoreThatCannotBeOpenedStopsBeforeAnythingElse) {

@@ -3,8 +3,8 @@
 // waveform on its own 40 ms timer. Motion is counted in frames.
 //
 // The overlay draws the orb on every frame, so the orb's drawing makes almost no garbage for the
-// collector: colour texts are made once (a particle's fill once per colour), and points go
-// straight into the path instead of through arrays.
+// collector: colour texts are made once (particles share one opaque fill and take their opacity
+// from globalAlpha), and points go straight into the path instead of through arrays.
 import { byId } from "./dom.js";
 import { state } from "./state.js";
 
@@ -137,6 +137,7 @@ export function drawBackground() {
   ctx.clearRect(0, 0, width, height);
   const ox = (state.mouseX - width / 2) * 0.02;
   const oy = (state.mouseY - height / 2) * 0.02;
+  ctx.fillStyle = CYAN_SOLID;
   for (const p of bgParticles) {
     p.angle += 0.0005;
     p.x += Math.cos(p.angle) * p.speed;
@@ -145,11 +146,12 @@ export function drawBackground() {
     else if (p.x > width) p.x = 0;
     if (p.y < 0) p.y = height;
     else if (p.y > height) p.y = 0;
+    ctx.globalAlpha = p.z * 0.15;
     ctx.beginPath();
     ctx.arc(p.x + ox * p.z, p.y + oy * p.z, p.size * p.z, 0, TWO_PI);
-    ctx.fillStyle = rgba(CYAN, p.z * 0.15);
     ctx.fill();
   }
+  ctx.globalAlpha = 1;
 }
 
 const breathe = (t, k) => (Math.sin(t * k) + 1) / 2;
@@ -181,6 +183,11 @@ const VIOLET_CORE = rgba(VIOLET, 0.75);
 const WHITE_BRIGHT = rgba(WHITE, 0.85);
 const GREEN_DOTS = rgba(GREEN, 0.85);
 const GREEN_LINKS = rgba(GREEN, 0.25);
+// Particles are filled opaque and take their own opacity from the context's globalAlpha: one
+// fill style for all of them instead of a colour text per particle to make and parse.
+const CYAN_SOLID = rgba(CYAN, 1);
+const GREEN_SOLID = rgba(GREEN, 1);
+const VIOLET_SOLID = rgba(VIOLET, 1);
 
 // Base radius and glow colours by presence state.
 export function orbLook(presence, t) {
@@ -357,37 +364,21 @@ function drawWakeRing(ctx, R) {
   ctx.stroke();
 }
 
-// Fill texts by colour, then by opacity, so a particle's fill text is made once per colour.
-const particleFills = new Map();
-
-function particleFill(colour, opacity) {
-  let byOpacity = particleFills.get(colour);
-  if (byOpacity === undefined || byOpacity.size > 4 * ORB_PARTICLE_COUNT) {
-    byOpacity = new Map();
-    particleFills.set(colour, byOpacity);
-  }
-  let fill = byOpacity.get(opacity);
-  if (fill === undefined) {
-    fill = rgba(colour, opacity);
-    byOpacity.set(opacity, fill);
-  }
-  return fill;
-}
-
 function drawOrbitParticles(ctx, presence, t) {
   const thinking = presence === "Thinking";
   const factor = thinking ? 2.5 : presence === "Listening" ? 1.4 : 1;
-  const colour = presence === "Listening" ? CYAN : presence === "Working" ? GREEN : VIOLET;
+  ctx.fillStyle = presence === "Listening" ? CYAN_SOLID : presence === "Working" ? GREEN_SOLID : VIOLET_SOLID;
   for (const p of orbParticles) {
     const radius = thinking ? 0.55 * p.radius : p.radius;
     p.angle += p.speed * factor;
     const x = ORB_CENTRE + Math.cos(p.angle) * radius;
     const y = ORB_CENTRE + Math.sin(p.angle) * radius + Math.sin(p.phase + t * 0.025) * 4.5;
+    ctx.globalAlpha = p.opacity;
     ctx.beginPath();
     ctx.arc(x, y, p.size, 0, TWO_PI);
-    ctx.fillStyle = particleFill(colour, p.opacity);
     ctx.fill();
     if (thinking && Math.random() < 0.08) {
+      ctx.globalAlpha = 1; // the line is drawn at its own colour's opacity
       ctx.beginPath();
       ctx.moveTo(ORB_CENTRE, ORB_CENTRE);
       ctx.lineTo(x, y);
@@ -396,6 +387,7 @@ function drawOrbitParticles(ctx, presence, t) {
       ctx.stroke();
     }
   }
+  ctx.globalAlpha = 1;
 }
 
 export function drawOrb() {

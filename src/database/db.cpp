@@ -1,5 +1,6 @@
 #include "database/db.hpp"
 #include "database/memory_functions.hpp"
+#include "database/memory_recalls.hpp"
 
 #include <utility>
 
@@ -67,6 +68,8 @@ Database& Database::operator=(Database&& other) noexcept {
 Database::~Database() { close(); }
 
 void Database::close() noexcept {
+    // The file keeps every recall: those a search left pending are written before it closes.
+    if (db_ != nullptr && cache_) (void)fold_pending_recalls(*this);
     cache_.reset();  // cached statements are finalized before the connection closes
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -3,13 +3,18 @@
 // benchmark, which times the scan without the recall writes).
 //
 // Each finds memories as (id, content, importance_score, decay_score, recall_frequency) rows in
-// id order. memory_match_sql puts a source's head and tail around the columns: the whole
-// content, or (kContentUnread) NULL for a content that is text and the value itself for one that
-// is not, so a caller keeping only the best few can rank without copying every content and still
-// fail on a content that is not text, as the whole read does.
+// id order, the recall count with the memory's pending recalls (memory_recalls.hpp).
+// memory_match_sql puts a source's head and tail around the columns: the whole content, or
+// (kContentUnread) NULL for a content that is text and the value itself for one that is not, so
+// a caller keeping only the best few can rank without copying every content and still fail on a
+// content that is not text, as the whole read does.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "database/memory_recalls.hpp"
 
 namespace vh::database {
 
@@ -21,27 +26,37 @@ inline constexpr std::string_view kContentUnread =
 // memory, which searches shorter than the index can serve use.
 inline constexpr std::string_view kSearchMemoriesHead = "SELECT DISTINCT ";
 inline constexpr std::string_view kSearchMemoriesTail =
-    " FROM memories m "
-    "LEFT JOIN memory_tags t ON m.id = t.memory_id "
+    " LEFT JOIN memory_tags t ON m.id = t.memory_id "
     "WHERE m.content LIKE ?1 ESCAPE '\\' OR t.tag LIKE ?1 ESCAPE '\\' "
     "ORDER BY m.id";
 
 // The same memories, the candidates found through the text index by the phrase ?2; the LIKE
 // tests decide.
 inline constexpr std::string_view kIndexedSearchMemoriesTail =
-    " FROM memories m "
-    "WHERE m.id IN (SELECT rowid FROM memory_text WHERE memory_text MATCH ?2) "
+    " WHERE m.id IN (SELECT rowid FROM memory_text WHERE memory_text MATCH ?2) "
     "AND (m.content LIKE ?1 ESCAPE '\\' OR EXISTS (SELECT 1 FROM memory_tags t "
     "WHERE t.memory_id = m.id AND t.tag LIKE ?1 ESCAPE '\\')) "
     "ORDER BY m.id";
 
 // Every memory: what the scan gives for the empty query.
-inline constexpr std::string_view kAllMemoriesTail = " FROM memories m ORDER BY m.id";
+inline constexpr std::string_view kAllMemoriesTail = " ORDER BY m.id";
 
 inline std::string memory_match_sql(std::string_view head, std::string_view content,
                                     std::string_view tail) {
     return std::string(head) + "m.id, " + std::string(content) +
-           ", m.importance_score, m.decay_score, m.recall_frequency" + std::string(tail);
+           ", m.importance_score, m.decay_score, " + std::string(kRecallCountSql) +
+           " FROM memories m" + std::string(kPendingRecallJoin) + std::string(tail);
+}
+
+// The ids as a JSON array, for the statements taking a set of memories through json_each.
+inline std::string json_id_array(const std::vector<std::int64_t>& ids) {
+    std::string array = "[";
+    for (const auto id : ids) {
+        if (array.size() > 1) array += ',';
+        array += std::to_string(id);
+    }
+    array += ']';
+    return array;
 }
 
 }  // namespace vh::database

@@ -11,7 +11,6 @@ namespace {
 constexpr double kDecayRatePerHour = 0.005;
 constexpr double kUnreadableImportanceRate = 0.0025;
 constexpr double kDeletionThreshold = 0.8;
-constexpr double kDefaultImportance = 0.5;
 
 }  // namespace
 

@@ -17,6 +17,9 @@ struct MemoryItem {
     double score = 0.0;
 };
 
+// The importance of a memory stored without one, and of one whose importance cannot be read.
+inline constexpr double kDefaultImportance = 0.5;
+
 // Importance as it enters the store: within [0, 1], and NaN as the default 0.5.
 double clamp_importance(double importance);
 

@@ -11,20 +11,16 @@
 
 #include "database/db.hpp"
 #include "database/like_pattern.hpp"
+#include "database/memory_functions.hpp"
 #include "database/memory_index.hpp"
 #include "database/memory_ranking.hpp"
 #include "database/memory_queries.hpp"
+#include "database/memory_recalls.hpp"
 #include "database/read_rows.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::database {
-namespace {
-
-constexpr double kDefaultImportance = 0.5;
-
-}  // namespace
-
 // The row, its tags and the relationship extraction commit together. A failing tag still keeps
 // the row and the tags before it (and skips the extraction), as each statement used to commit
 // on its own.
@@ -118,17 +114,6 @@ Result<void> for_each_match(Database& db, std::string_view query, bool with_cont
     }
 }
 
-// The ids as a JSON array, for the statements taking a set of memories.
-std::string id_array(const std::vector<std::int64_t>& ids) {
-    std::string array = "[";
-    for (const auto id : ids) {
-        if (array.size() > 1) array += ',';
-        array += std::to_string(id);
-    }
-    array += ']';
-    return array;
-}
-
 // Reads the contents of the items, which were read without them.
 Result<void> fill_contents(Database& db, std::vector<MemoryItem>& items) {
     std::vector<std::int64_t> ids;
@@ -137,7 +122,7 @@ Result<void> fill_contents(Database& db, std::vector<MemoryItem>& items) {
     auto stmt = db.prepare(
         "SELECT id, content FROM memories WHERE id IN (SELECT value FROM json_each(?1))");
     if (!stmt) return err(stmt.error());
-    stmt->bind_text(1, id_array(ids));
+    stmt->bind_text(1, json_id_array(ids));
     auto contents = read_rows(*stmt, [](RowReader& row) {
         return std::pair{row.i64(0), row.text(1)};
     });
@@ -146,6 +131,28 @@ Result<void> fill_contents(Database& db, std::vector<MemoryItem>& items) {
         std::make_move_iterator(contents->begin()), std::make_move_iterator(contents->end()));
     for (auto& item : items) item.content = std::move(by_id[item.id]);
     return ok();
+}
+
+// The first `limit` of all memories in rank order, with their contents, ranked inside SQLite by
+// vh_memory_rank over the rows in id order (a scan of the table itself, so in rowid order), the
+// pending recalls read first. None when a content is not text: the caller's read reports it.
+Result<std::optional<std::vector<MemoryItem>>> first_of_all(Database& db, std::size_t limit) {
+    auto recalls = pending_recall_counts(db);
+    if (!recalls) return err(recalls.error());
+    FirstRanked first(limit);
+    MemoryRankInput input{&first, &*recalls};
+    auto stmt = db.prepare(
+        "SELECT vh_memory_rank(m.id, m.importance_score, m.decay_score, m.recall_frequency, "
+        "typeof(m.content) = 'text') FROM memories m NOT INDEXED");
+    if (!stmt) return err(stmt.error());
+    {
+        RankingInto ranking(input);
+        if (auto ranked = stmt->step(); !ranked) return err(ranked.error());
+    }
+    if (input.content_not_text) return std::optional<std::vector<MemoryItem>>{};
+    auto items = std::move(first).take();
+    if (auto filled = fill_contents(db, items); !filled) return err(filled.error());
+    return std::optional{std::move(items)};
 }
 
 // The first `limit` matching memories in rank order, with their contents, and the ids of every
@@ -168,6 +175,11 @@ Result<std::vector<MemoryItem>> first_matches(Database& db, std::string_view que
         rank_by_score(items);
         return items;
     }
+    if (query.empty() && all_ids == nullptr) {
+        auto first = first_of_all(db, limit);
+        if (!first) return err(first.error());
+        if (*first) return std::move(**first);
+    }
     FirstRanked first(limit);
     auto read = for_each_match(db, query, false, [&](MemoryItem item) {
         note(item);
@@ -179,36 +191,17 @@ Result<std::vector<MemoryItem>> first_matches(Database& db, std::string_view que
     return items;
 }
 
-constexpr std::string_view kRecallOne =
-    "UPDATE memories SET recall_frequency = recall_frequency + 1, "
-    "last_recalled_at = CURRENT_TIMESTAMP WHERE id = ?1";
-
-// One statement counts every hit as recalled (the ids go in as a JSON array). When it fails
-// (a row refuses the write), each hit is written on its own and a failing one is skipped, so
-// the others still count.
-void record_recalls(Database& db, const std::vector<std::int64_t>& ids) {
-    auto all = db.prepare(
-        "UPDATE memories SET recall_frequency = recall_frequency + 1, "
-        "last_recalled_at = CURRENT_TIMESTAMP WHERE id IN (SELECT value FROM json_each(?1))");
-    if (all && all->bind_text(1, id_array(ids)).run()) return;
-    auto tx = Transaction::begin(db);
-    for (const auto id : ids) {
-        auto recall = db.prepare(kRecallOne);
-        if (recall) (void)recall->bind_i64(1, id).run();
-    }
-    if (tx) (void)tx->commit();
-}
-
 // The contents of the first `limit` memories matching the query in rank order, every match
-// counted as a recall when `recall`. Scores come from the values read before the recall writes;
-// a failing recall write is skipped. The reads take no write lock, as a search always has: the
-// connection is used by one caller at a time and no other connection changes the memories.
+// counted as a recall when `recall` (count_recalls). Scores come from the values read before the
+// recall writes; a failing recall write is skipped. The reads take no write lock, as a search
+// always has: the connection is used by one caller at a time and no other connection changes
+// the memories.
 Result<std::vector<std::string>> ranked_search(Database& db, std::string_view query,
                                                std::size_t limit, bool recall) {
     std::vector<std::int64_t> ids;
     auto items = first_matches(db, query, limit, recall ? &ids : nullptr);
     if (!items) return err(items.error());
-    if (!ids.empty()) record_recalls(db, ids);
+    if (!ids.empty()) count_recalls(db, ids);
     std::vector<std::string> contents;
     contents.reserve(items->size());
     for (auto& item : *items) contents.push_back(std::move(item.content));
@@ -266,9 +259,9 @@ Result<std::vector<MemoryRow>> Database::get_all_memories_raw() {
 }
 
 Result<std::vector<MemorySummary>> Database::get_all_memories_summary_raw() {
-    auto stmt = prepare(
-        "SELECT content, importance_score, decay_score, recall_frequency FROM memories "
-        "ORDER BY id");
+    auto stmt = prepare("SELECT m.content, m.importance_score, m.decay_score, " +
+                        std::string(kRecallCountSql) + " FROM memories m" +
+                        std::string(kPendingRecallJoin) + " ORDER BY m.id");
     if (!stmt) return err(stmt.error());
     const Statement& rows = *stmt;
     return read_rows(*stmt, [&rows](RowReader& row) {
@@ -308,30 +301,37 @@ Result<void> store_decays_row_by_row(Database& db, double julian_now) {
 
 }  // namespace
 
-// One transaction of two set-based statements: the decays below the deletion threshold are
-// stored, then the others deleted (their tags and index rows go with them). Both read the hours
-// since the last recall against one "now" taken before. When the update fails the rows are
-// written one at a time in id order up to the failing one, those are kept, its error is
-// returned and nothing is deleted.
+// The pending recalls are folded first, so the decays start from every recall's time. Then one
+// transaction of two set-based statements against one "now" taken before: the memories whose
+// decay passes the deletion threshold are deleted (their tags, index rows and pending recalls
+// go with them), then every memory left stores its decay, so each row's decay is computed once
+// for the deletion test and once for the update. When the update fails the transaction is
+// rolled back (nothing deleted) and the rows are written one at a time in id order up to the
+// failing one; those are kept and its error is returned.
 Result<void> Database::decay_memories() {
+    if (auto folded = fold_pending_recalls(*this); !folded) return folded;
     auto now = prepare("SELECT julianday('now')");
     if (!now) return err(now.error());
     if (auto stepped = now->step(); !stepped) return err(stepped.error());
     const double julian_now = now->read_real_or(0, 0.0);
 
+    Result<void> refused = ok();
+    {
+        auto tx = Transaction::begin(*this);
+        if (!tx) return err(tx.error());
+        auto forget = prepare(sweep_sql("DELETE FROM memories WHERE ", "vh_memory_forgotten", ""));
+        if (forget) (void)forget->bind_double(1, julian_now).run();
+        auto update =
+            prepare(sweep_sql("UPDATE memories SET decay_score = ", "vh_memory_decay", ""));
+        if (!update) return err(update.error());
+        refused = update->bind_double(1, julian_now).run();
+        if (refused) return tx->commit();
+    }
     auto tx = Transaction::begin(*this);
     if (!tx) return err(tx.error());
-    auto update = prepare(sweep_sql("UPDATE memories SET decay_score = ", "vh_memory_decay",
-                                    " WHERE NOT " + sweep_sql("", "vh_memory_forgotten", "")));
-    if (!update) return err(update.error());
-    if (auto done = update->bind_double(1, julian_now).run(); !done) {
-        auto kept = store_decays_row_by_row(*this, julian_now);
-        (void)tx->commit();
-        return kept ? done : kept;
-    }
-    auto forget = prepare(sweep_sql("DELETE FROM memories WHERE ", "vh_memory_forgotten", ""));
-    if (forget) (void)forget->bind_double(1, julian_now).run();
-    return tx->commit();
+    auto kept = store_decays_row_by_row(*this, julian_now);
+    (void)tx->commit();
+    return kept ? refused : kept;
 }
 
 Result<void> Database::update_last_recalled_at_for_test(std::int64_t id, double hours) {
@@ -340,6 +340,8 @@ Result<void> Database::update_last_recalled_at_for_test(std::int64_t id, double 
     }
     // Adding +0.0 turns -0.0 into 0, which keeps the modifier a single minus sign.
     const std::string modifier = "-" + text::format_real(hours + 0.0) + " hours";
+    // A pending recall folded later would move the time forward again.
+    if (auto folded = fold_pending_recalls(*this); !folded) return folded;
     auto stmt = prepare("UPDATE memories SET last_recalled_at = datetime('now', ?1) WHERE id = ?2");
     if (!stmt) return err(stmt.error());
     return stmt->bind_text(1, modifier).bind_i64(2, id).run();

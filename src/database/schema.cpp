@@ -8,6 +8,7 @@
 
 #include "database/db.hpp"
 #include "database/memory_index.hpp"
+#include "database/memory_recalls.hpp"
 #include "database/performance_totals.hpp"
 #include "database/read_rows.hpp"
 #include "diag/diag.hpp"
@@ -52,6 +53,8 @@ constexpr std::string_view kTablesBeforeExecutionsMigration[] = {
     "CREATE TABLE IF NOT EXISTS memory_tags ("
     " memory_id INTEGER, tag TEXT NOT NULL, PRIMARY KEY (memory_id, tag),"
     " FOREIGN KEY (memory_id) REFERENCES memories(id) ON DELETE CASCADE)",
+
+    kCreateMemoryRecalls,
 
     "CREATE TABLE IF NOT EXISTS conversation_history ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp DATETIME DEFAULT CURRENT_TIMESTAMP,"

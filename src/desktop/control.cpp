@@ -247,16 +247,26 @@ bool is_process_running(const Platform& platform, std::string_view name) {
     return platform.apps && platform.apps->is_running(image_name(name));
 }
 
-Result<void> close_app(const Platform& platform, std::string_view name) {
+Result<std::vector<platform::Pid>> process_ids(const Platform& platform, std::string_view name) {
+    if (!platform.apps) return std::vector<platform::Pid>{};
+    return platform.apps->processes(image_name(name));
+}
+
+Result<void> close_app_except(const Platform& platform, std::string_view name,
+                              std::span<const platform::Pid> spared) {
     const std::string image = image_name(name);
     diag::out("DesktopControl: Terminating process: " + image);
     const std::string failed = "Failed to terminate process " + image;
     // The image is taken literally: a wildcard would end more than the named program.
     if (image.find('*') != std::string::npos || !platform.apps) return err(failed);
-    const auto ended = platform.apps->kill(image);
+    const auto ended = platform.apps->kill_except(image, spared);
     if (!ended) return err(ended.error());
     if (*ended == 0) return err(failed);
     return ok();
+}
+
+Result<void> close_app(const Platform& platform, std::string_view name) {
+    return close_app_except(platform, name, {});
 }
 
 // ----------------------------------------------------------------------------- windows

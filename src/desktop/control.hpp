@@ -9,8 +9,10 @@
 // no process runs.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 #include "platform/platform.hpp"
@@ -66,9 +68,18 @@ Result<void> check_launched(const platform::Platform& platform, platform::Pid pi
 // Whether a process of the name's image runs; every problem answers false.
 bool is_process_running(const platform::Platform& platform, std::string_view name);
 
-// Prints "DesktopControl: Terminating process: <image>" and ends every process of the image.
-// Nothing ended: "Failed to terminate process <image>"; an image holding "*" fails the same way
-// without ending anything.
+// The pids of the user's processes of the name's image (Apps::processes); without an Apps
+// seam, none.
+Result<std::vector<platform::Pid>> process_ids(const platform::Platform& platform,
+                                               std::string_view name);
+
+// Prints "DesktopControl: Terminating process: <image>" and ends every process of the image
+// but the spared ones. Nothing ended: "Failed to terminate process <image>"; an image holding
+// "*" fails the same way without ending anything.
+Result<void> close_app_except(const platform::Platform& platform, std::string_view name,
+                              std::span<const platform::Pid> spared);
+
+// close_app_except with nothing spared: every process of the image ends.
 Result<void> close_app(const platform::Platform& platform, std::string_view name);
 
 // The front-most visible window whose title (cut at 511 UTF-16 units, lower-cased) contains the

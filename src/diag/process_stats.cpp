@@ -1,6 +1,7 @@
 #include "diag/process_stats.hpp"
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,7 @@ ProcessStats read_process_stats() {
     stats.resident_bytes = status_value("VmRSS");
     stats.threads = status_value("Threads");
     stats.heap_in_use_bytes = heap.uordblks + heap.hblkhd;
+    stats.store_bytes = static_cast<std::uint64_t>(sqlite3_memory_used());
     stats.open_descriptors = open_descriptors();
     return stats;
 }
@@ -50,6 +52,7 @@ OrderedJson process_stats_json(const ProcessStats& stats) {
     OrderedJson out = OrderedJson::object();
     out["resident_bytes"] = stats.resident_bytes;
     out["heap_in_use_bytes"] = stats.heap_in_use_bytes;
+    out["store_bytes"] = stats.store_bytes;
     out["threads"] = stats.threads;
     out["open_descriptors"] = stats.open_descriptors;
     return out;

@@ -34,6 +34,22 @@ constexpr IssueRule kIssueRules[] = {
 
 }  // namespace
 
+Latencies average_latencies(database::Database& db) {
+    const auto averages = performance_tracker::get_averages(db);
+    return Latencies{average_or(averages, "wake_word", kFallbackWakeWordMs),
+                     average_or(averages, "action_execution", kFallbackActionMs),
+                     average_or(averages, "groq_api", kFallbackGroqMs)};
+}
+
+HealthReport locked_store_report() {
+    return HealthReport{{},
+                        kFallbackRamMb,
+                        kLockedStoreCpuLoad,
+                        kFallbackWakeWordMs,
+                        kFallbackActionMs,
+                        kFallbackGroqMs};
+}
+
 HealthReport capture_health_metrics(database::Database& db, const platform::Platform& platform) {
     HealthReport report;
     report.ram_usage_mb = kFallbackRamMb;
@@ -44,10 +60,10 @@ HealthReport capture_health_metrics(database::Database& db, const platform::Plat
         report.cpu_load = platform.machine_info->process_cpu_percent().value_or(0.0);
     }
 
-    const auto averages = performance_tracker::get_averages(db);
-    report.wake_word_latency_ms = average_or(averages, "wake_word", kFallbackWakeWordMs);
-    report.action_latency_ms = average_or(averages, "action_execution", kFallbackActionMs);
-    report.groq_latency_ms = average_or(averages, "groq_api", kFallbackGroqMs);
+    const Latencies latencies = average_latencies(db);
+    report.wake_word_latency_ms = latencies.wake_word_ms;
+    report.action_latency_ms = latencies.action_ms;
+    report.groq_latency_ms = latencies.groq_ms;
 
     for (const IssueRule& rule : kIssueRules) {
         const double figure = report.*rule.figure;

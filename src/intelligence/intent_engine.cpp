@@ -159,6 +159,10 @@ struct Mapping {
     std::string_view action;
 };
 
+// What a text the engine cannot place becomes: a question for the language model.
+constexpr Mapping kGeneralConversation{"conversation", ActionType::GroqReasoning, "system",
+                                       "query"};
+
 constexpr std::array<Mapping, 22> kMappings = {{
     {"launch_app", ActionType::DesktopControl, "app", "launch_app"},
     {"close_app", ActionType::DesktopControl, "app", "close_app"},
@@ -181,7 +185,7 @@ constexpr std::array<Mapping, 22> kMappings = {{
     {"analyze_error", ActionType::ScreenAnalysis, "system", "analyze_error"},
     {"summarize_screen", ActionType::ScreenAnalysis, "system", "summarize_screen"},
     {"planner_goal", ActionType::PlannerExecution, "system", "execute_plan"},
-    {"conversation", ActionType::GroqReasoning, "system", "query"},
+    kGeneralConversation,
 }};
 
 std::string_view system_control_action(std::string_view n, const WorkingList& list,
@@ -294,6 +298,12 @@ std::optional<ActionRequest> early_decision(std::string_view received,
 
 }  // namespace
 
+bool is_general_conversation(const ActionRequest& request) {
+    return request.action_type == kGeneralConversation.type &&
+           request.category == kGeneralConversation.category &&
+           request.action_id == kGeneralConversation.action;
+}
+
 double fuzzy_match(std::string_view a, std::string_view b) {
     std::vector<char32_t> a_points;
     std::vector<char32_t> b_points;
@@ -328,8 +338,8 @@ std::optional<ActionRequest> CommandRegistry::parse_intent(
               ", Score = " + text::format_fixed2(state.score));
     if (state.score < 0.6) {
         diag::out("IntentEngine: Confidence too low. Falling back to general conversation.");
-        state.intent = "conversation";
-        state.action_override = "query";
+        state.intent = kGeneralConversation.intent;
+        state.action_override = kGeneralConversation.action;
         state.score = 0.7;
     }
     if (!state.intent) return std::nullopt;

@@ -12,6 +12,7 @@
 
 #include <string_view>
 
+#include "action_bus/action_types.hpp"
 #include "intelligence/command_registry.hpp"
 #include "intelligence/normalise.hpp"
 
@@ -20,5 +21,9 @@ namespace vh::intelligence {
 // Similarity of two texts: 1 - d / n, where d is the Levenshtein distance over code points and n
 // the larger code-point count; two empty texts give 1.0.
 double fuzzy_match(std::string_view a, std::string_view b);
+
+// Whether the request is the general conversation request: what a text the engine cannot place
+// becomes (and what a command whose intent is "conversation" maps to).
+bool is_general_conversation(const action_bus::ActionRequest& request);
 
 }  // namespace vh::intelligence

@@ -25,9 +25,8 @@ Probe setting_probe(database::Database& db, const char* key, const char* failure
     return std::nullopt;
 }
 
-Probe memory_probe(database::Database& db) {
-    const auto count = db.get_corrections_count();
-    if (!count) return "SQLite connection query failed: " + count.error();
+Probe memory_probe(const Result<std::int64_t>& corrections_count) {
+    if (!corrections_count) return "SQLite connection query failed: " + corrections_count.error();
     return std::nullopt;
 }
 
@@ -81,10 +80,22 @@ Result<DiagnosticsReport> diagnostics_report_from_json(const Json& json) {
 }
 
 DiagnosticsReport run_diagnostics(database::Database& db, const platform::Platform& platform) {
+    return run_diagnostics(db, platform, db.get_corrections_count());
+}
+
+DiagnosticsReport offline_report(std::string failure) {
+    DiagnosticsReport report;
+    for (const auto& [key, field] : kFields) report.*field = kOffline;
+    report.failures.push_back(std::move(failure));
+    return report;
+}
+
+DiagnosticsReport run_diagnostics(database::Database& db, const platform::Platform& platform,
+                                  const Result<std::int64_t>& corrections_count) {
     const Probe probes[] = {
         voice_probe(platform),
         setting_probe(db, "wakeword_sensitivity", "Wake word threshold config unavailable"),
-        memory_probe(db),
+        memory_probe(corrections_count),
         automation_probe(platform),
         setting_probe(db, "groq_model", "Reasoning model config missing"),
     };

@@ -38,5 +38,12 @@ Result<DiagnosticsReport> diagnostics_report_from_json(const Json& json);
 // counts the corrections; the desktop answers the cursor position; the setting groq_model is
 // not blank.
 DiagnosticsReport run_diagnostics(database::Database& db, const platform::Platform& platform);
+// The same with the corrections count the caller already asked of the store, for the memory
+// probe (a failed count fails the probe).
+DiagnosticsReport run_diagnostics(database::Database& db, const platform::Platform& platform,
+                                  const Result<std::int64_t>& corrections_count);
+
+// Every subsystem offline, score 0, the one failure given.
+DiagnosticsReport offline_report(std::string failure);
 
 }  // namespace vh::intelligence::self_diagnostics

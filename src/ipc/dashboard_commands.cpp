@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_state.hpp"
+#include "database/dashboard_counts.hpp"
 #include "diag/diag.hpp"
 #include "ipc/locked_store.hpp"
 #include "intelligence/health_monitor.hpp"
@@ -34,16 +35,9 @@ Json health_stats(const health::HealthReport& report) {
 
 // The part of successes among all outcomes, 100 with none.
 double success_rate(database::Database& db) {
-    const auto stats = db.get_self_improvement_metrics();
-    if (!stats) return 100.0;
-    std::int64_t successes = 0;
-    std::int64_t failures = 0;
-    for (const auto& stat : *stats) {
-        successes += stat.success_count;
-        failures += stat.fail_count;
-    }
-    if (successes + failures < 1) return 100.0;
-    return static_cast<double>(successes) / static_cast<double>(successes + failures) * 100.0;
+    const auto totals = database::get_self_improvement_totals(db);
+    if (!totals || totals->successes + totals->failures < 1.0) return 100.0;
+    return totals->successes / (totals->successes + totals->failures) * 100.0;
 }
 
 Json preferred_apps(database::Database& db) {
@@ -94,63 +88,63 @@ std::optional<double> run_ps_cmd(const platform::Platform& platform, std::string
 
 Result<OrderedJson> get_system_stats(const CommandCall& call) {
     auto db = locked_store(call);
-    if (!db) {
-        health::HealthReport fixed{{}, health::kFallbackRamMb, 0.8, health::kFallbackWakeWordMs,
-                                   health::kFallbackActionMs, health::kFallbackGroqMs};
-        return OrderedJson(health_stats(fixed));
-    }
+    if (!db) return OrderedJson(health_stats(health::locked_store_report()));
     return OrderedJson(health_stats(health::capture_health_metrics(**db, call.app().platform())));
 }
 
 Result<OrderedJson> get_self_diagnostics(const CommandCall& call) {
     auto db = locked_store(call);
     if (!db) {
-        diagnostics::DiagnosticsReport fixed{0,
-                                             diagnostics::kOffline,
-                                             diagnostics::kOffline,
-                                             diagnostics::kOffline,
-                                             diagnostics::kOffline,
-                                             diagnostics::kOffline,
-                                             {"Failed to lock database for diagnostics"}};
-        return diagnostics::to_json(fixed);
+        return diagnostics::to_json(
+            diagnostics::offline_report("Failed to lock database for diagnostics"));
     }
     return diagnostics::to_json(diagnostics::run_diagnostics(**db, call.app().platform()));
 }
 
-Result<OrderedJson> get_mission_control_data(const CommandCall& call) {
-    const platform::Platform& platform = call.app().platform();
-    // The readings need no store, so they are taken before the store is locked.
-    const double memory = run_ps_cmd(platform, kMemoryUseQuery).value_or(54.2);
-    const double cpu = run_ps_cmd(platform, kProcessorLoadQuery).value_or(12.4);
-    const double disk = run_ps_cmd(platform, kFreeDiskQuery).value_or(145.6);
-    double battery_health = 98.0;
+MachineReadings read_machine(const platform::Platform& platform) {
+    MachineReadings readings;
+    readings.memory = run_ps_cmd(platform, kMemoryUseQuery).value_or(readings.memory);
+    readings.cpu = run_ps_cmd(platform, kProcessorLoadQuery).value_or(readings.cpu);
+    readings.disk = run_ps_cmd(platform, kFreeDiskQuery).value_or(readings.disk);
     if (const auto capacity = intelligence::proactive_assistant::check_battery_health(platform);
         capacity && capacity->first > 0.0) {
-        battery_health = capacity->second / capacity->first * 100.0;
+        readings.battery_health = capacity->second / capacity->first * 100.0;
     }
+    return readings;
+}
 
-    auto db = locked_store(call);
-    if (!db) return err(db.error());
-    const auto report = health::capture_health_metrics(**db, platform);
-    const auto edges = (*db)->get_edges();
+Json mission_control_data(const MachineReadings& readings, database::Database& db,
+                          const app_state::AppState& state, const platform::Platform& platform) {
+    // Only the latencies of the health report are shown, so only they are read; the count of
+    // corrections serves the member and the diagnostics' memory probe alike.
+    const health::Latencies latencies = health::average_latencies(db);
+    const auto corrections = db.get_corrections_count();
 
     Json data = Json::object();
-    data["system_cpu"] = cpu;
-    data["system_memory"] = memory;
-    data["disk_free"] = disk;
-    data["battery_health"] = battery_health;
-    data["nodes_count"] = count_or_zero((*db)->get_memories_count());
-    data["edges_count"] = edges ? static_cast<std::uint64_t>(edges->size()) : 0U;
-    data["stt_latency"] = report.wake_word_latency_ms;
-    data["action_latency"] = report.action_latency_ms;
-    data["groq_latency"] = report.groq_latency_ms;
-    data["corrections_count"] = count_or_zero((*db)->get_corrections_count());
-    data["habits"] = preferred_apps(**db);
-    data["success_rate"] = success_rate(**db);
-    data["agent_activity"] = agent_activity(call.state());
-    data["active_goal"] = active_goal(call.state());
-    data["health_score"] = diagnostics::run_diagnostics(**db, platform).health_score;
-    return OrderedJson(std::move(data));
+    data["system_cpu"] = readings.cpu;
+    data["system_memory"] = readings.memory;
+    data["disk_free"] = readings.disk;
+    data["battery_health"] = readings.battery_health;
+    data["nodes_count"] = count_or_zero(db.get_memories_count());
+    data["edges_count"] = count_or_zero(database::get_edges_count(db));
+    data["stt_latency"] = latencies.wake_word_ms;
+    data["action_latency"] = latencies.action_ms;
+    data["groq_latency"] = latencies.groq_ms;
+    data["corrections_count"] = count_or_zero(corrections);
+    data["habits"] = preferred_apps(db);
+    data["success_rate"] = success_rate(db);
+    data["agent_activity"] = agent_activity(state);
+    data["active_goal"] = active_goal(state);
+    data["health_score"] = diagnostics::run_diagnostics(db, platform, corrections).health_score;
+    return data;
+}
+
+Result<OrderedJson> get_mission_control_data(const CommandCall& call) {
+    const platform::Platform& platform = call.app().platform();
+    const MachineReadings readings = read_machine(platform);
+    auto db = locked_store(call);
+    if (!db) return err(db.error());
+    return OrderedJson(mission_control_data(readings, **db, call.state(), platform));
 }
 
 Result<OrderedJson> seed_test_meeting(const CommandCall& call) {

@@ -6,8 +6,16 @@
 #include <optional>
 #include <string_view>
 
+#include "core/json.hpp"
 #include "ipc/command_call.hpp"
 #include "platform/platform.hpp"
+
+namespace vh::app_state {
+struct AppState;
+}
+namespace vh::database {
+class Database;
+}
 
 namespace vh::ipc {
 
@@ -30,9 +38,25 @@ std::optional<double> run_ps_cmd(const platform::Platform& platform, std::string
 Result<OrderedJson> get_system_stats(const CommandCall& call);
 // The diagnostics report; a fixed all-offline report when the store's lock is poisoned.
 Result<OrderedJson> get_self_diagnostics(const CommandCall& call);
-// The fifteen dashboard members, sorted. The machine readings are taken before the store is
-// locked; a poisoned store fails the call.
+// The fifteen dashboard members, sorted: read_machine, then mission_control_data under the
+// store's lock; a poisoned store fails the call.
 Result<OrderedJson> get_mission_control_data(const CommandCall& call);
+
+// The readings of the machine the dashboard shows, each with its fallback: memory in use
+// (54.2), processor load (12.4), free disk (145.6) and battery health in percent of the design
+// capacity (98.0). They need no store, so they are taken before it is locked.
+struct MachineReadings {
+    double memory = 54.2;
+    double cpu = 12.4;
+    double disk = 145.6;
+    double battery_health = 98.0;
+};
+MachineReadings read_machine(const platform::Platform& platform);
+
+// The dashboard members from the readings, the store (the caller holds its lock), the agents'
+// statuses and the active goal. A failed store query gives its member's fallback.
+Json mission_control_data(const MachineReadings& readings, database::Database& db,
+                          const app_state::AppState& state, const platform::Platform& platform);
 // Adds "Sprint Planning & Code Review" fifteen minutes from now to the calendar.
 Result<OrderedJson> seed_test_meeting(const CommandCall& call);
 

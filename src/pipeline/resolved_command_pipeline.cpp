@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -30,8 +30,8 @@ namespace {
 
 using conversation_context::ResolvedCommand;
 
-// Speaks one reply while holding the speaking lock until the speech output falls silent (or
-// the cap passes), with the presence Speaking meanwhile and Monitoring after. With the lock
+// Speaks one reply, on the reply worker, while holding the speaking lock until the speech
+// output falls silent (or the cap passes), with the presence Speaking meanwhile and Monitoring after. With the lock
 // poisoned nothing is spoken, but the presence still returns to Monitoring: the typed entry
 // leaves that to this thread.
 void speak_reply(const std::string& reply, const shell::AppHandle& app) {
@@ -48,11 +48,8 @@ void speak_reply(const std::string& reply, const shell::AppHandle& app) {
         consciousness::set_presence_state(app, *state, consciousness::PresenceState::Speaking);
     }
     (void)voice::tts::speak(reply);
-    const ReplySpeechSettings settings = reply_speech_settings();
-    const auto give_up = std::chrono::steady_clock::now() + settings.speaking_cap;
-    while (voice::tts::is_speaking() && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(settings.poll);
-    }
+    (void)voice::tts::wait_until_silent(std::chrono::steady_clock::now() +
+                                        reply_speech_settings().speaking_cap);
     if (!state) return;
     const bool was_speaking =
         state->voice_state && voice::set_voice_state_if(*state->voice_state,
@@ -81,7 +78,7 @@ std::optional<std::string> handle_voice_preferences(const std::string& text,
     payload["voice_speaking_speed"] = as_number(prefs.speaking_speed);
     payload["voice_volume"] = as_number(prefs.volume);
     app.emit(ipc::events::kSettingsChange, payload);
-    (void)start_reply_thread([spoken = *reply] {
+    (void)queue_reply([spoken = *reply] {
         auto speaking = app_state::tts_mutex().lock();
         if (speaking) (void)voice::tts::speak(spoken);
     });
@@ -241,7 +238,7 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
     record_reply(result.reply, state, app);
     if (resuming) return {std::move(result), false};
     const bool started =
-        start_reply_thread([reply = result.reply, app] { speak_reply(reply, app); });
+        queue_reply([reply = result.reply, app] { speak_reply(reply, app); });
     return {std::move(result), started};
 }
 

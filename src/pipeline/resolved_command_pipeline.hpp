@@ -29,7 +29,7 @@ inline constexpr std::string_view kResumingSpeech = "Resuming speech";
 
 struct ResolvedCommandOutcome {
     CommandResult result;
-    // A reply-speech thread was started (it sets the presence itself when it ends).
+    // The reply went to the reply worker, which sets the presence itself once it is spoken.
     bool reply_thread_started = false;
 };
 

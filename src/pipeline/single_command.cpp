@@ -1,6 +1,5 @@
 #include "pipeline/single_command.hpp"
 
-#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -8,10 +7,11 @@
 #include "app_state.hpp"
 #include "command_arbitrator.hpp"
 #include "dev_log.hpp"
+#include "intelligence/intent_engine.hpp"
 #include "intelligence/learning_engine.hpp"
 #include "intelligence/multimodal_context.hpp"
 #include "intelligence/performance_tracker.hpp"
-#include "rt/spawn.hpp"
+#include "pipeline/agent_goal.hpp"
 #include "text/debug_quote.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
@@ -55,12 +55,11 @@ void update_context(app_state::AppState& state, const ActionRequest& request) {
                                arg(request, {"url"}), request.action_id);
 }
 
-bool has_agent_keyword(std::string_view text) {
-    const std::string lower = text::to_lower(text);
-    return std::any_of(kAgentKeywords.begin(), kAgentKeywords.end(),
-                       [&lower](std::string_view keyword) {
-                           return lower.find(keyword) != std::string::npos;
-                       });
+// Starts the agents on the typed words and answers that they started.
+CommandResult agent_goal_started(const shell::AppHandle& app, app_state::AppState& state,
+                                 std::string goal) {
+    start_agent_goal(app, state, std::move(goal));
+    return CommandResult{std::string(kAgentStartedReply), 1.0, 0, true};
 }
 
 }  // namespace
@@ -163,6 +162,10 @@ CommandResult execute_single_command(const conversation_context::ResolvedCommand
                                      app_state::AppState& state, const shell::AppHandle& app) {
     const SteadyTime start = std::chrono::steady_clock::now();
     if (auto matched = match_offline_intent(command, state, app, start)) {
+        if (intelligence::is_general_conversation(matched->request)) {
+            std::string typed = command.typed();
+            if (has_agent_word(typed)) return agent_goal_started(app, state, std::move(typed));
+        }
         update_context(state, matched->request);
         const SteadyTime run_start = std::chrono::steady_clock::now();
         const action_bus::ActionResponse response =
@@ -183,13 +186,7 @@ CommandResult execute_single_command(const conversation_context::ResolvedCommand
     // The agent, the memory recall and the model get the user's own words; the enriched prompt
     // carries the desktop context the references pointed at.
     const std::string text = command.typed();
-    if (has_agent_keyword(text)) {
-        // Runs to its end on its own; nothing waits for it or reads its report.
-        rt::spawn_waiting([app, agents = state.services->agents, db = state.db, goal = text] {
-            (void)agents->execute_agent_goal(app, goal, db);
-        });
-        return CommandResult{std::string(kAgentStartedReply), 1.0, 0, true};
-    }
+    if (has_agent_keyword(text)) return agent_goal_started(app, state, text);
     if (auto memory = recall_memory(text, state)) {
         return CommandResult{"Local Memory: I recall this: " + *memory, 0.8, millis_since(start),
                              true};

@@ -5,8 +5,12 @@
 // turn: an agent goal for planning and developer words, a recall from the memory store, the
 // language model, and fixed local sentences. Every road ends in a reply; nothing is spoken or
 // sent to the pages here.
+//
+// The intent engine takes every text it cannot place for general conversation, so the agent
+// fall-back alone would only ever see texts without words. A text taken for conversation that
+// holds an agent keyword as a whole word is therefore a goal for the agents as well
+// (agent_goal.hpp): they start on the typed words, and the reply is the agent fall-back's.
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,7 +20,6 @@
 #include <vector>
 
 #include "action_bus/action_types.hpp"
-#include "agents/agent_framework.hpp"
 #include "intelligence/command_registry.hpp"
 #include "pipeline/command_result.hpp"
 #include "resolved_command.hpp"
@@ -29,12 +32,6 @@ struct AppState;
 namespace vh::pipeline {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
-
-// Words that make an unmatched text an agent goal; matched as substrings of the lower-cased
-// text, so "planning" and "trust" count.
-inline constexpr std::array<std::string_view, 13> kAgentKeywords = {
-    "research", "organize", "downloads", "set up", "setup", "plan",     "python",
-    "node",     "rust",     "docker",    "git",    agents::kDesktopShellKeyword, "flutter"};
 
 inline constexpr std::string_view kAgentStartedReply =
     "Initializing Autonomous Agent for goal execution... Check the Goal Planner tab for "
@@ -81,7 +78,7 @@ std::optional<std::string> recall_memory(std::string_view text, app_state::AppSt
 CommandResult ask_language_model(const std::function<std::string()>& make_prompt,
                                  app_state::AppState& state);
 
-// The whole single-command road, arbitrated.
+// The whole single-command road, arbitrated; a goal for the agents as described above.
 CommandResult execute_single_command(const conversation_context::ResolvedCommand& command,
                                      app_state::AppState& state, const shell::AppHandle& app);
 

@@ -7,8 +7,8 @@
 #include "app_state.hpp"
 #include "control/emergency_stop.hpp"
 #include "control/task_cancellation.hpp"
+#include "pipeline/agent_goal.hpp"
 #include "pipeline/reply_threads.hpp"
-#include "rt/spawn.hpp"
 #include "text/unicode.hpp"
 #include "voice/tts.hpp"
 
@@ -55,10 +55,7 @@ std::string start_over(control::TaskManager& tasks, const shell::AppHandle& app,
     (void)control::cancel_and_rollback_task(tasks, *id);
     if (!description) return "Halted task, but could not restart.";
     // The old task's description becomes a new agent goal; nothing waits for it.
-    rt::spawn_waiting([app, agents = state.services->agents, db = state.db,
-                       goal = std::move(*description)] {
-        (void)agents->execute_agent_goal(app, goal, db);
-    });
+    start_agent_goal(app, state, std::move(*description));
     return "Restarting task from scratch.";
 }
 

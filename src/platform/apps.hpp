@@ -1,9 +1,10 @@
 #pragma once
 // Applications by the names the user says and by their Windows program and image names
 // ("chrome", "notepad.exe", "calculator"): find and start one, check that a start lived, ask
-// whether one runs, end one. The backend maps the names to its own programs and processes, so
-// the core never names a Linux program.
+// whether one runs and which processes it has, end them (all, or all but some). The backend
+// maps the names to its own programs and processes, so the core never names a Linux program.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,16 @@ public:
     // Whether a process with this image name runs; every problem answers false.
     virtual bool is_running(std::string_view image) = 0;
 
-    // Ends every process of the current user with this image name and returns how many ended.
-    virtual Result<int> kill(std::string_view image) = 0;
+    // The pids of the current user's processes with this image name, this program never among
+    // them. The error says why the process list could not be read.
+    virtual Result<std::vector<Pid>> processes(std::string_view image) = 0;
+
+    // Ends every process of the current user with this image name, except this program and the
+    // spared pids, and returns how many ended.
+    virtual Result<int> kill_except(std::string_view image, std::span<const Pid> spared) = 0;
+
+    // Ends every process of the current user with this image name.
+    Result<int> kill(std::string_view image) { return kill_except(image, {}); }
 };
 
 }  // namespace vh::platform

@@ -5,11 +5,15 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/riff_chunks.hpp"
+#include "platform/whole_file.hpp"
+
 namespace vh::platform {
 
 // libsndfile's virtual I/O over bytes: read from a span, or written to a growing buffer.
 struct detail::SoundMemory {
     std::span<const std::byte> bytes;
+    std::vector<std::byte> own_copy;  // what `bytes` shows when the caller's bytes were changed
     std::vector<std::byte>* sink = nullptr;  // set when writing
     sf_count_t position = 0;
 
@@ -83,18 +87,39 @@ Result<DecodedSound> decode(const SoundReader& reader) {
 SoundReader::SoundReader() = default;
 
 SoundReader SoundReader::open_bytes(std::span<const std::byte> bytes) {
-    SoundReader reader;
-    reader.memory_ = std::make_unique<Memory>();
-    reader.memory_->bytes = bytes;
-    SF_VIRTUAL_IO io = memory_io();
-    reader.file_ = sf_open_virtual(&io, SFM_READ, &reader.info_, reader.memory_.get());
-    if (reader.file_ == nullptr) reader.open_failed();
-    return reader;
+    auto memory = std::make_unique<Memory>();
+    const std::vector<std::size_t> unread = unread_wave_chunks(bytes);
+    if (unread.empty()) {
+        memory->bytes = bytes;
+    } else {
+        memory->own_copy.assign(bytes.begin(), bytes.end());
+        rename_as_junk(memory->own_copy, unread);
+        memory->bytes = memory->own_copy;
+    }
+    return open_memory(std::move(memory));
 }
 
 SoundReader SoundReader::open_path(const std::filesystem::path& path) {
+    // Read whole so that the file takes the same road as bytes in memory (libsndfile must not
+    // parse the chunks the program does not read).
+    auto content = read_whole_file(path);
+    if (!content) {
+        SoundReader reader;
+        reader.error_ = "cannot read the sound file " + path.string();
+        return reader;
+    }
+    auto memory = std::make_unique<Memory>();
+    memory->own_copy = std::move(*content);
+    rename_as_junk(memory->own_copy, unread_wave_chunks(memory->own_copy));
+    memory->bytes = memory->own_copy;
+    return open_memory(std::move(memory));
+}
+
+SoundReader SoundReader::open_memory(std::unique_ptr<detail::SoundMemory> memory) {
     SoundReader reader;
-    reader.file_ = sf_open(path.c_str(), SFM_READ, &reader.info_);
+    reader.memory_ = std::move(memory);
+    SF_VIRTUAL_IO io = memory_io();
+    reader.file_ = sf_open_virtual(&io, SFM_READ, &reader.info_, reader.memory_.get());
     if (reader.file_ == nullptr) reader.open_failed();
     return reader;
 }

@@ -19,7 +19,10 @@ namespace detail {
 struct SoundMemory;
 }
 
-// An open libsndfile reader over a file or over bytes in memory (which must outlive it).
+// An open libsndfile reader over a file or over bytes in memory (which must outlive it). A
+// WAVE file's chunks other than its format and samples are hidden from libsndfile (see
+// riff_chunks.hpp); the bytes are copied only when there is such a chunk to hide. A file is read
+// whole first.
 class SoundReader {
 public:
     static SoundReader open_bytes(std::span<const std::byte> bytes);
@@ -38,6 +41,7 @@ public:
 
 private:
     SoundReader();
+    static SoundReader open_memory(std::unique_ptr<detail::SoundMemory> memory);
     void open_failed();
 
     std::unique_ptr<detail::SoundMemory> memory_;

@@ -1,9 +1,12 @@
 #include "voice/speech_services.hpp"
 
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
+#include "core/never_destroyed.hpp"
 #include "diag/diag.hpp"
 #include "paths.hpp"
 #include "platform/files.hpp"
@@ -17,16 +20,24 @@ std::filesystem::path resolve_speech_file(std::string_view relative) {
     return paths::resolve_path(relative, paths::dev_fallback(relative));
 }
 
-}  // namespace
-
-tts::SpeechOutputServices program_speech_services(const platform::Platform& platform) {
-    // The folder lives as long as the player that writes into it.
+// The temporary folder of the speech a program installed.
+struct InstalledFolder {
+    std::mutex mutex;
     std::shared_ptr<platform::TempDir> folder;
-    if (auto made = platform::make_private_temp_dir("vorn_speech_"); made) {
-        folder = std::make_shared<platform::TempDir>(std::move(*made));
-    } else {
-        diag::err("TTS (Piper): no private temporary folder: " + made.error());
-    }
+};
+
+InstalledFolder& installed_folder() { return never_destroyed<InstalledFolder>(); }
+
+std::shared_ptr<platform::TempDir> make_speech_folder() {
+    auto made = platform::make_private_temp_dir("vorn_speech_");
+    if (made) return std::make_shared<platform::TempDir>(std::move(*made));
+    diag::err("TTS (Piper): no private temporary folder: " + made.error());
+    return nullptr;
+}
+
+// The services over the platform, writing into the folder (none: Piper is not used).
+tts::SpeechOutputServices make_services(const platform::Platform& platform,
+                                        std::shared_ptr<platform::TempDir> folder) {
     SentencePlayerServices player{platform.process_runner, platform.speech, platform.sound_out,
                                   platform.clock, &resolve_speech_file,
                                   folder ? folder->path() : std::filesystem::path()};
@@ -41,6 +52,34 @@ tts::SpeechOutputServices program_speech_services(const platform::Platform& plat
         return process_and_play_sentence(player, job);
     };
     return services;
+}
+
+}  // namespace
+
+tts::SpeechOutputServices program_speech_services(const platform::Platform& platform) {
+    // The folder lives as long as the player that writes into it.
+    return make_services(platform, make_speech_folder());
+}
+
+void install_program_speech(const platform::Platform& platform) {
+    auto folder = make_speech_folder();
+    tts::install(make_services(platform, folder));
+    InstalledFolder& installed = installed_folder();
+    std::lock_guard lock(installed.mutex);
+    installed.folder = std::move(folder);
+}
+
+void uninstall_program_speech() {
+    tts::stop();
+    tts::install({});
+    InstalledFolder& installed = installed_folder();
+    std::lock_guard lock(installed.mutex);
+    if (!installed.folder) return;
+    // A sentence still in work may hold the folder a little longer; the process ends before
+    // it would let go, so the folder goes now.
+    std::error_code ignored;
+    std::filesystem::remove_all(installed.folder->path(), ignored);
+    installed.folder.reset();
 }
 
 }  // namespace vh::voice

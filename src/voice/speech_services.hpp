@@ -12,4 +12,13 @@ namespace vh::voice {
 // once per call; without it Piper cannot be used and the system voice speaks.
 tts::SpeechOutputServices program_speech_services(const platform::Platform& platform);
 
+// What a program does to speak through its platform: installs program_speech_services as the
+// process's speech output, keeping a hold on its temporary folder.
+void install_program_speech(const platform::Platform& platform);
+
+// Before a program ends the process: stops speech, installs nothing in its place and removes
+// the temporary folder the installed speech wrote into (a process ended by _Exit runs no
+// destructor that would). Harmless when nothing was installed.
+void uninstall_program_speech();
+
 }  // namespace vh::voice

@@ -1,16 +1,17 @@
 #include "voice/tts.hpp"
 
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "core/guarded.hpp"
 #include "core/never_destroyed.hpp"
 #include "diag/diag.hpp"
+#include "rt/serial_queue.hpp"
 #include "text/unicode.hpp"
 
 namespace vh::voice::tts {
@@ -20,13 +21,13 @@ namespace {
 struct TtsState {
     // The synthesis of the sentence in work; stop() takes it and requests the stop.
     std::optional<std::stop_source> current_process;
-    std::deque<std::string> sentence_queue;
+    // The sentences waiting, and whether the worker that speaks them runs.
+    rt::SerialQueue<std::string> sentence_queue{"vh-speech"};
     std::string voice{kDefaultVoice};
     std::vector<std::string> resume_queue;
     // The WAV being played. The channel plays its own copy, so this only says what is heard.
     std::optional<std::vector<std::uint8_t>> current_audio;
     float speed = 1.0F;
-    bool worker_running = false;
     bool is_playing = false;
     Emotion emotion = Emotion::Neutral;
 };
@@ -45,6 +46,21 @@ std::shared_ptr<const SpeechOutputServices> services() {
     auto& slot = never_destroyed<InstalledServices>();
     std::lock_guard lock(slot.mutex);
     return slot.services;
+}
+
+// Woken whenever speech falls silent. Its lock is taken before the state's (the waiters test
+// is_speaking() under it) and never while the state's is held.
+struct Silence {
+    std::mutex mutex;
+    std::condition_variable fell_silent;
+};
+
+Silence& silence() { return never_destroyed<Silence>(); }
+
+void announce_silence() {
+    auto& s = silence();
+    std::lock_guard lock(s.mutex);
+    s.fell_silent.notify_all();
 }
 
 bool is_abbreviation(std::string_view word) {
@@ -66,41 +82,28 @@ bool ends_sentence(std::string_view word) {
 
 void run_worker_loop();
 
-Result<void> start_thread(const SpeechOutputServices& services, std::function<void()> body) {
-    if (services.start_thread) return services.start_thread(std::move(body));
-    try {
-        std::thread(std::move(body)).detach();
-        return ok();
-    } catch (const std::system_error& e) {
-        return err(e.what());
-    }
-}
-
-// With the state locked: starts a worker unless one runs. A worker that cannot start leaves
-// the sentences queued for the next call.
+// With the state locked: starts a worker unless one runs or nothing waits. A worker that
+// cannot start leaves the sentences queued for the next call.
 void ensure_worker(TtsState& state, const SpeechOutputServices& services) {
-    if (state.worker_running) return;
-    state.worker_running = true;
-    if (auto started = start_thread(services, run_worker_loop); !started) {
-        state.worker_running = false;
+    if (auto started = state.sentence_queue.ensure_worker(services.start_thread, run_worker_loop);
+        !started) {
         diag::err("TTS (Piper): could not start the speech worker: " + started.error());
     }
 }
 
 // Takes the next sentence with the settings to speak it; none when the queue is empty, which
-// also ends the worker.
+// also ends the worker and lets the waiters for silence go.
 std::optional<SentenceJob> next_job() {
-    auto state = TTS_STATE().lock();
-    if (!state) return std::nullopt;
-    TtsState& s = **state;
-    if (s.sentence_queue.empty()) {
-        s.worker_running = false;
-        return std::nullopt;
+    if (auto state = TTS_STATE().lock()) {
+        TtsState& s = **state;
+        if (auto sentence = s.sentence_queue.take()) {
+            s.is_playing = true;
+            return SentenceJob{std::move(*sentence), s.voice, s.speed, s.emotion};
+        }
     }
-    SentenceJob job{std::move(s.sentence_queue.front()), s.voice, s.speed, s.emotion};
-    s.sentence_queue.pop_front();
-    s.is_playing = true;
-    return job;
+    // Also with the lock poisoned, which reads as silent.
+    announce_silence();
+    return std::nullopt;
 }
 
 void finish_job() {
@@ -174,8 +177,8 @@ Result<void> speak(std::string_view text) {
     s.voice = std::move(settings.voice);
     s.speed = settings.speed;
     s.emotion = settings.emotion;
-    for (std::string& sentence : sentences) s.sentence_queue.push_back(std::move(sentence));
-    if (!s.sentence_queue.empty()) ensure_worker(s, *installed);
+    for (std::string& sentence : sentences) s.sentence_queue.push(std::move(sentence));
+    ensure_worker(s, *installed);
     return ok();
 }
 
@@ -184,8 +187,10 @@ void stop() {
     auto state = TTS_STATE().lock();
     if (state) {
         TtsState& s = **state;
-        s.resume_queue.assign(s.sentence_queue.begin(), s.sentence_queue.end());
-        s.sentence_queue.clear();
+        std::deque<std::string>& waiting = s.sentence_queue.items();
+        s.resume_queue.assign(std::make_move_iterator(waiting.begin()),
+                              std::make_move_iterator(waiting.end()));
+        waiting.clear();
         s.is_playing = false;
         if (s.current_process) {
             s.current_process->request_stop();
@@ -202,7 +207,7 @@ Result<void> resume() {
     if (!state) return err(state.error());
     TtsState& s = **state;
     if (s.resume_queue.empty()) return ok();
-    for (std::string& sentence : s.resume_queue) s.sentence_queue.push_back(std::move(sentence));
+    for (std::string& sentence : s.resume_queue) s.sentence_queue.push(std::move(sentence));
     s.resume_queue.clear();
     ensure_worker(s, *installed);
     return ok();
@@ -211,7 +216,13 @@ Result<void> resume() {
 bool is_speaking() {
     auto state = TTS_STATE().lock();
     if (!state) return false;
-    return (**state).worker_running || (**state).is_playing;
+    return (**state).sentence_queue.worker_running() || (**state).is_playing;
+}
+
+bool wait_until_silent(std::chrono::steady_clock::time_point deadline) {
+    auto& s = silence();
+    std::unique_lock lock(s.mutex);
+    return s.fell_silent.wait_until(lock, deadline, [] { return !is_speaking(); });
 }
 
 std::shared_ptr<platform::SoundOut> sound_out() { return services()->sound_out; }
@@ -219,6 +230,7 @@ std::shared_ptr<platform::SoundOut> sound_out() { return services()->sound_out; 
 void poison_state_for_test(bool poisoned) {
     if (poisoned) {
         TTS_STATE().poison_for_test();
+        announce_silence();  // a poisoned state reads as silent
     } else {
         TTS_STATE().clear_poison_for_test();
     }

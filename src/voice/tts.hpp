@@ -7,6 +7,7 @@
 // Lock order: a caller may hold the store's lock while it calls in here; nothing in here takes
 // another lock while it holds the speech output's own.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,8 +52,8 @@ struct SpeechOutputServices {
     // Synthesizes and plays one sentence and returns when it has ended or was stopped; absent
     // drops each sentence at once.
     std::function<Result<void>(const SentenceJob&)> play_sentence;
-    // Starts the worker thread; absent starts a detached std::thread. The error leaves the
-    // sentences queued for the next speak() or resume().
+    // Starts the worker thread; absent starts a detached thread named "vh-speech". The error
+    // leaves the sentences queued for the next speak() or resume().
     std::function<Result<void>(std::function<void()>)> start_thread;
 };
 
@@ -72,6 +73,10 @@ Result<void> resume();
 
 // True while a worker runs or a sentence is in work; false when the state lock is poisoned.
 bool is_speaking();
+
+// Blocks until is_speaking() is false (true) or the deadline passes (false). Nothing polls:
+// the worker wakes the waiters as it ends.
+bool wait_until_silent(std::chrono::steady_clock::time_point deadline);
 
 // The text cut into sentences: words split at white space, each sentence ended by a word
 // whose last byte is "!" or "?", or "." unless the word is an abbreviation ("Dr.", "e.g.",

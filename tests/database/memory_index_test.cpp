@@ -11,9 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "database/db.hpp"
-#include "database/like_pattern.hpp"
-#include "database/memory_ranking.hpp"
-#include "database/read_rows.hpp"
+#include "database/memory_recalls.hpp"
+#include "database/memory_reference.hpp"
 #include "database/store_fixture.hpp"
 
 namespace vh::database {
@@ -22,65 +21,21 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// The search statement as it was before the index: every memory joined with its tags.
-constexpr std::string_view kScanSearch =
-    "SELECT DISTINCT m.id, m.content, m.importance_score, m.decay_score, "
-    "m.recall_frequency FROM memories m "
-    "LEFT JOIN memory_tags t ON m.id = t.memory_id "
-    "WHERE m.content LIKE ?1 ESCAPE '\\' OR t.tag LIKE ?1 ESCAPE '\\' "
-    "ORDER BY m.id";
-
-// The contents the scan finds for the query, ranked as the search ranks them.
-std::vector<std::string> scanned(Database& db, std::string_view query) {
-    auto stmt = db.prepare(kScanSearch);
-    if (!stmt) throw std::runtime_error(stmt.error());
-    stmt->bind_text(1, like_contains(query));
-    const Statement& rows = *stmt;
-    auto items = read_rows(*stmt, [&rows](RowReader& row) {
-        MemoryItem item;
-        item.id = row.i64(0);
-        item.content = row.text(1);
-        item.score = memory_score(row.real_or(2, 0.5), row.real_or(3, 0.0),
-                                  rows.read_i64(4).value_or(0));
-        return item;
-    });
-    if (!items) throw std::runtime_error(items.error());
-    rank_by_score(*items);
-    std::vector<std::string> contents;
-    for (auto& item : *items) contents.push_back(std::move(item.content));
-    return contents;
-}
-
+// Each memory's recall count as the row holds it once the pending recalls are folded in.
 std::map<std::string, std::string> recall_counts(test::RawDb& raw) {
     std::map<std::string, std::string> counts;
-    for (const auto& row : raw.rows("SELECT content, recall_frequency FROM memories")) {
+    for (const auto& row :
+         raw.rows("SELECT m.content, " + std::string(kRecallCountSql) + " FROM memories m" +
+                  std::string(kPendingRecallJoin))) {
         counts[*row[0]] = *row[1];
     }
     return counts;
 }
 
-// Memory i: a unique number, words in mixed case, non-ASCII letters, the LIKE wildcards and
-// the escape character, and 0 to 2 tags; importance in ten steps so that scores tie.
-void fill(Database& db, int count) {
-    const char* words[] = {"Coffee", "tea", "ÉCOLE", "école", "50%", "5_0", "a\\b",
-                           "quote\"d", "Straße", "NEAR or AND", "x"};
-    const char* tags[] = {"preference", "Fact", "été", "100%", "tag_only"};
-    auto tx = Transaction::begin(db);
-    ASSERT_TRUE(tx);
-    for (int i = 0; i < count; ++i) {
-        std::string content = "note " + std::to_string(i) + " about " + words[i % 11];
-        if (i % 7 == 0) content += " and " + std::string(words[(i / 7) % 11]);
-        std::vector<std::string> memory_tags;
-        for (int k = 0; k < i % 3; ++k) memory_tags.emplace_back(tags[(i + k) % 5]);
-        ASSERT_TRUE(db.store_memory_autonomous(content, memory_tags, (i % 10) / 10.0));
-    }
-    ASSERT_TRUE(tx->commit());
-}
-
 class MemoryIndex : public test::OpenStoreTest {};
 
 TEST_F(MemoryIndex, SearchesGiveTheScansMemoriesInItsOrderAndCountTheSameRecalls) {
-    fill(db, 3000);
+    test::fill_memories(db, 3000);
     // Scores that are not numbers keep their place; unreadable columns read by the rules.
     raw.exec("UPDATE memories SET importance_score = 9e999, decay_score = 1.0 WHERE id % 97 = 0");
     raw.exec("UPDATE memories SET importance_score = 'high' WHERE id % 89 = 0");
@@ -104,7 +59,10 @@ TEST_F(MemoryIndex, SearchesGiveTheScansMemoriesInItsOrderAndCountTheSameRecalls
     for (const std::size_t limit : {Database::kAllMemories, std::size_t{3}}) {
         for (const char* query : queries) {
             SCOPED_TRACE(std::string(query) + " limit " + std::to_string(limit));
-            std::vector<std::string> expected = scanned(db, query);
+            // The old statement reads the rows alone: the recalls earlier searches left
+            // pending go into them first.
+            ASSERT_TRUE(fold_pending_recalls(db));
+            std::vector<std::string> expected = test::scanned(db, query);
             std::vector<std::string> hits = expected;
             std::sort(hits.begin(), hits.end());
             expected.resize(std::min(expected.size(), limit));
@@ -123,7 +81,7 @@ TEST_F(MemoryIndex, SearchesGiveTheScansMemoriesInItsOrderAndCountTheSameRecalls
 }
 
 TEST_F(MemoryIndex, TheFirstFewAreTheFullRankingsHead) {
-    fill(db, 500);
+    test::fill_memories(db, 500);
     raw.exec("UPDATE memories SET importance_score = 9e999, decay_score = 1.0 WHERE id IN (2, 7)");
     const auto all = db.list_ranked_memories();
     ASSERT_TRUE(all);

@@ -75,6 +75,10 @@ const std::vector<TableSpec>& expected_schema() {
           {"last_recalled_at", "DATETIME", 0, kNow, 0},
           {"created_at", "DATETIME", 0, kNow, 0}}},
         {"memory_tags", {{"memory_id", "INTEGER", 0, nullptr, 1}, {"tag", "TEXT", 1, nullptr, 2}}},
+        {"memory_recalls",
+         {{"memory_id", "INTEGER", 0, nullptr, 1},
+          {"pending", "INTEGER", 1, nullptr, 0},
+          {"recalled_at", "DATETIME", 1, nullptr, 0}}},
         {"conversation_history",
          {kId,
           {"timestamp", "DATETIME", 0, kNow, 0},
@@ -214,6 +218,7 @@ TEST(DatabaseSchema, ReferencesCascadeOnDelete) {
         {"relationships", "from_entity_id", "entities", "id"},
         {"relationships", "to_entity_id", "entities", "id"},
         {"memory_tags", "memory_id", "memories", "id"},
+        {"memory_recalls", "memory_id", "memories", "id"},
     };
     TestStore store;
     auto db = store.open();

@@ -311,6 +311,29 @@ TEST_F(DesktopControlTest, WindowActionsThatFailStillCountAsDone) {
     EXPECT_TRUE(maximize_app(platform, "editor"));
 }
 
+// The processes running before are listed first and spared; only a later one is ended.
+TEST_F(DesktopControlTest, CloseExceptSparesTheListedProcesses) {
+    fakes.apps->keep_started_running();
+    const auto users = fakes.apps->start("notepad.exe");
+    ASSERT_TRUE(users);
+    const auto before = process_ids(fakes.platform(), "notepad");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(*before, (std::vector<platform::Pid>{*users}));
+    ASSERT_TRUE(fakes.apps->start("notepad"));
+
+    capture.clear();
+    EXPECT_TRUE(close_app_except(fakes.platform(), "notepad", *before));
+    EXPECT_EQ(capture.out_lines(),
+              std::vector<std::string>{"DesktopControl: Terminating process: notepad.exe"});
+    EXPECT_EQ(process_ids(fakes.platform(), "notepad.exe").value(), *before);
+    // Nothing left to end but the spared one.
+    EXPECT_EQ(close_app_except(fakes.platform(), "notepad", *before).error(),
+              "Failed to terminate process notepad.exe");
+
+    fakes.apps->fail_processes("Permission denied (os error 13)");
+    EXPECT_EQ(process_ids(fakes.platform(), "notepad").error(), "Permission denied (os error 13)");
+}
+
 TEST_F(DesktopControlTest, NullSeamsFailPlainly) {
     const platform::Platform empty;
     EXPECT_EQ(find_window_by_name(empty, ""), std::nullopt);
@@ -320,6 +343,7 @@ TEST_F(DesktopControlTest, NullSeamsFailPlainly) {
     EXPECT_FALSE(launch_app(empty, "https://example.org"));
     EXPECT_FALSE(check_launched(empty, 7000));
     EXPECT_EQ(close_app(empty, "chrome").error(), "Failed to terminate process chrome.exe");
+    EXPECT_TRUE(process_ids(empty, "notepad").value().empty());
 }
 
 }  // namespace

@@ -140,6 +140,36 @@ TEST(IntentEngine, ConversationFallBack) {
     });
 }
 
+// The command pipeline asks whether a request is the conversation one before it treats the text
+// as a possible goal for the agents.
+TEST(IntentEngine, GeneralConversationIsTheConversationRequestOnly) {
+    test::DiagCapture capture;
+    static const CommandRegistry engine;
+    const std::vector<CommandDefinition> chat_plugin = {{"conversation", "tell me a story", {}}};
+    struct ConversationCase {
+        std::string text;
+        bool plugin;
+        bool conversation;
+    };
+    const ConversationCase cases[] = {
+        {"hello there", false, true},
+        {"compare rust GUI toolkits", false, true},
+        {"tell me a story", true, true},  // a plug-in command whose intent is conversation
+        {"plan my week", false, false},
+        {"open chrome", false, false},
+        {"remember the milk", false, false},
+        {"what is rust", false, false},
+    };
+    for (const ConversationCase& c : cases) {
+        const auto request = engine.parse_intent(
+            c.text, c.plugin ? chat_plugin : std::vector<CommandDefinition>{}, {});
+        ASSERT_TRUE(request.has_value()) << c.text;
+        EXPECT_EQ(is_general_conversation(*request), c.conversation) << c.text;
+    }
+    const ActionRequest other_query{kMemory, "system", "query", {}, {}, {}};
+    EXPECT_FALSE(is_general_conversation(other_query));
+}
+
 TEST(IntentEngine, PowerWordsMatchOnlyAsWholeWords) {
     expect_requests({
         {"unlock the door", true, kGroq, "system", "query", conversation("unlock the door"),

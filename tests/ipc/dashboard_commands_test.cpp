@@ -111,6 +111,25 @@ TEST_F(DashboardCommands, MissionControlFallbacks) {
               "error: poisoned lock: another task failed inside");
 }
 
+TEST_F(DashboardCommands, MissionControlCountsEveryEdgeAndOutcome) {
+    // An edge without metadata and an outcome row without a command name cannot be read out
+    // as records; the counts still take them in.
+    raw.exec("INSERT INTO edges (from_id, to_id, relation) VALUES ('user', 'chrome', 'Opens')");
+    raw.exec("INSERT INTO self_improvement_stats (command_name, success_count, fail_count)"
+             " VALUES ('open a', 1, 0), (NULL, 0, 3)");
+    auto data = call("get_mission_control_data");
+    ASSERT_TRUE(data) << data.error();
+    EXPECT_EQ((*data)["edges_count"], 4);
+    EXPECT_EQ((*data)["success_rate"], 25.0);
+
+    raw.exec("DROP TABLE edges");
+    raw.exec("DROP TABLE self_improvement_stats");
+    data = call("get_mission_control_data");
+    ASSERT_TRUE(data) << data.error();
+    EXPECT_EQ((*data)["edges_count"], 0);
+    EXPECT_EQ((*data)["success_rate"], 100.0);
+}
+
 TEST(RunPsCmd, ReadsTheMachineForEachQuery) {
     auto fakes = platform::fake::make_fake_platform();
     const auto view = fakes.platform();

@@ -7,10 +7,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "pipeline/pipeline_fixture.hpp"
+#include "rt/threads.hpp"
 #include "shell/app.hpp"
 #include "shell/headless/headless_backend.hpp"
 #include "shell/headless/recording_backend.hpp"
@@ -270,7 +270,6 @@ TEST_F(ResolvedPipelineTest, ResumingSpeechIsRecordedUnstyledAndUnspokenAndEmpty
 
 TEST_F(ResolvedPipelineTest, TheReplyThreadHoldsTheSpeakingLockAndMovesPresenceAndVoice) {
     speech.hold();
-    set_reply_speech_settings({std::chrono::minutes(5), 1ms, {}});
     **shared->voice_state->lock() = voice::VoiceState::Speaking;
 
     EXPECT_TRUE(send("open notepad").reply_thread_started);
@@ -296,17 +295,43 @@ TEST_F(ResolvedPipelineTest, TheReplyThreadHoldsTheSpeakingLockAndMovesPresenceA
     EXPECT_EQ(**shared->voice_state->lock(), voice::VoiceState::Listening);
 }
 
+TEST_F(ResolvedPipelineTest, RepliesWhileTheSpeakerIsHeldShareOneThreadAndKeepTheirOrder) {
+    speech.hold();
+    auto starts = std::make_shared<std::atomic<int>>(0);
+    set_reply_speech_settings({std::chrono::minutes(5), [starts](std::function<void()> body) {
+                                   ++*starts;
+                                   return rt::start_thread("test-replies", std::move(body));
+                               }});
+    std::vector<std::string> styled;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string reply = "Launched window " + std::to_string(n);
+        answer_with(ActionType::DesktopControl, ActionResponse::succeeded(reply));
+        EXPECT_TRUE(send("open notepad").reply_thread_started);
+        styled.push_back("[neutral/assistant] " + reply);
+    }
+    ASSERT_TRUE(speech.wait_for_sentences(1));
+    speech.release();
+    wait_for_reply_threads();
+    EXPECT_EQ(speech.sentences(), test::sentences_of(styled));
+    EXPECT_EQ(starts->load(), 1);
+    EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
+
+    // Once the worker has ended, the next reply starts a new one.
+    (void)send("open notepad");
+    wait_for_reply_threads();
+    EXPECT_EQ(starts->load(), 2);
+}
+
 TEST_F(ResolvedPipelineTest, ASpeakerStuckSpeakingEndsAtTheCapAndAFailedThreadStaysUnspoken) {
     speech.hold();  // never released: the speaker stays busy
-    set_reply_speech_settings({30ms, 1ms, {}});
+    set_reply_speech_settings({30ms, {}});
     EXPECT_TRUE(send("open notepad").reply_thread_started);
     wait_for_reply_threads();  // returns only because the cap ended the wait
     EXPECT_EQ(**shared->presence->lock(), consciousness::PresenceState::Monitoring);
     EXPECT_TRUE(voice::tts::is_speaking());
 
-    set_reply_speech_settings({30ms, 1ms, [](std::function<void()>) {
-                                   throw std::system_error(std::make_error_code(
-                                       std::errc::resource_unavailable_try_again));
+    set_reply_speech_settings({30ms, [](std::function<void()>) -> Result<void> {
+                                   return err("could not start a thread");
                                }});
     const auto outcome = send("open notepad");
     EXPECT_EQ(outcome.result.reply, kStyled);

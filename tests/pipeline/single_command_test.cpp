@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "app_state.hpp"
 #include "command_arbitrator.hpp"
 #include "environment_awareness/fake_snapshot_provider.hpp"
+#include "intelligence/intelligence_core.hpp"
 #include "intelligence/multimodal_context.hpp"
 #include "support/fake_command_services.hpp"
 #include "support/fake_language_model.hpp"
@@ -151,6 +154,59 @@ TEST_F(SingleCommandTest, AnUnmatchedPlanningTextStartsAnAgentGoal) {
     ASSERT_EQ(entries.size(), 1U);
     EXPECT_TRUE(entries[0].starts_with("Intent warn No offline intent matched (took "));
     EXPECT_TRUE(entries[0].ends_with(" ms). Checking fallbacks."));
+}
+
+// The program's own intent engine decides the road: chat goes to the model (or, with a planning
+// word, the planner); a text the engine could only take for conversation that names agent work
+// in whole words starts the agents; any other match keeps its road whatever words it holds.
+TEST_F(SingleCommandTest, ConversationNamingAgentWorkStartsTheAgents) {
+    state.services->resolver = std::make_shared<intelligence::IntelligenceCore>(
+        db, conversation, nullptr, snapshots);
+    bus->register_handler(ActionType::GroqReasoning,
+                          action_bus::test::answering(ActionResponse::succeeded("model")));
+    bus->register_handler(ActionType::PlannerExecution,
+                          action_bus::test::answering(ActionResponse::succeeded("planner")));
+    bus->register_handler(ActionType::DesktopControl,
+                          action_bus::test::answering(ActionResponse::succeeded("desktop")));
+    const std::string agents(kAgentStartedReply);
+    struct Case {
+        std::string text;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"hello there", "model"},
+        {"I trust you", "model"},        // "rust" only inside a word
+        {"I'm frustrated", "model"},     // likewise
+        {"digital art ideas", "model"},  // "git" only inside a word
+        {"my sunset upload", "planner"},
+        {"plan my week", "planner"},
+        {"open python", "desktop"},
+        {"Organize my Downloads folder", agents},
+        {"compare rust GUI toolkits", agents},
+        {"Run the Downloads automation", agents},
+        {"check node and python", agents},
+        {"Set-up my machine", agents},
+    };
+    std::vector<std::string> started;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CommandResult result = run(c.text);
+        EXPECT_EQ(result.reply, c.reply);
+        if (c.reply == agents) {
+            EXPECT_EQ(result, (CommandResult{agents, 1.0, 0, true}));
+            started.push_back(c.text);
+        }
+    }
+    // Each agent goal is the typed text, started once; chat started none.
+    ASSERT_TRUE(test::wait_for_calls(fakes.agents->goals, started.size()));
+    std::vector<std::string> goals = fakes.agents->goals.all();
+    std::sort(goals.begin(), goals.end());
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(goals, started);
+    // An agent goal is matched and logged like any request, and nothing else is done with it.
+    EXPECT_EQ(raw.count("performance_metrics WHERE metric_name = 'intent_resolution'"),
+              static_cast<std::int64_t>(std::size(cases)));
+    EXPECT_EQ(raw.count("task_executions"), static_cast<std::int64_t>(std::size(cases) - 5));
 }
 
 TEST_F(SingleCommandTest, AnUnmatchedTextRecallsAMemory) {

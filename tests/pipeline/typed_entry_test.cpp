@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -278,7 +277,6 @@ TEST_F(TypedEntryTest, RepliesThatAreNotSpokenReturnToMonitoringAtOnce) {
 
 TEST_F(TypedEntryTest, ASpokenReplyReturnsToMonitoringOnceAfterSpeaking) {
     speech.hold();
-    set_reply_speech_settings({std::chrono::minutes(5), 1ms, {}});
 
     EXPECT_EQ(send("open notepad"), "Successfully launched notepad");
     ASSERT_TRUE(speech.wait_for_sentences(1));
@@ -293,9 +291,9 @@ TEST_F(TypedEntryTest, ASpokenReplyReturnsToMonitoringOnceAfterSpeaking) {
 
 TEST_F(TypedEntryTest, AReplyWithoutASpeakingThreadReturnsToMonitoringAtOnce) {
     const auto no_thread = [](std::function<void()>) {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return Result<void>(err("could not start a thread"));
     };
-    set_reply_speech_settings({std::chrono::minutes(5), 1ms, no_thread});
+    set_reply_speech_settings({std::chrono::minutes(5), no_thread});
     EXPECT_EQ(send("open notepad"), "Successfully launched notepad");
     EXPECT_EQ(presence(), PresenceState::Monitoring);
     EXPECT_EQ(presence_changes(), (std::vector<std::string>{"Thinking", "Monitoring"}));

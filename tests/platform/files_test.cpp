@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scoped_env.hpp"
+#include "platform/whole_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vh::platform {
@@ -242,6 +245,38 @@ TEST(WriteFileReplacing, FailuresLeaveTheFolderAsItWas) {
     }
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plain", "taken"}));
     EXPECT_EQ(names_in(dir / "taken"), std::set<std::string>{"inner"});
+}
+
+TEST(ReadWholeFile, GivesEveryByteOrTheSystemsReason) {
+    const test::TempDir dir;
+    // Longer than one read, and with bytes a text reading would mangle.
+    std::string content(700 * 1024, 'a');
+    content[3] = '\0';
+    content[content.size() - 1] = '\xFF';
+    const auto file = dir.write("sound.bin", content);
+    const auto read = read_whole_file(file);
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->size(), content.size());
+    EXPECT_TRUE(std::equal(read->begin(), read->end(), content.begin(),
+                           [](std::byte b, char c) { return b == static_cast<std::byte>(c); }));
+
+    const auto empty = read_whole_file(dir.write("empty", ""));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+
+    const struct {
+        fs::path path;
+        std::string error;
+    } failures[] = {
+        {dir / "missing", "No such file or directory (os error 2)"},
+        {dir.path(), "Is a directory (os error 21)"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.path.string());
+        const auto failed = read_whole_file(c.path);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error(), c.error);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/linux/linux_apps.hpp"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,8 +27,10 @@ using fake::ScriptedProcessRunner;
 
 constexpr const char* kNotFound = "No such file or directory (os error 2)";
 
+// A process of the user running the tests.
 ProcessInfo process(Pid pid, std::string comm) {
-    return ProcessInfo{.pid = pid, .uid = 1000, .comm = std::move(comm)};
+    return ProcessInfo{.pid = pid, .uid = static_cast<std::uint32_t>(::getuid()),
+                       .comm = std::move(comm)};
 }
 
 // A runner whose process table cannot be read and which can do nothing else either.
@@ -291,7 +295,28 @@ TEST(LinuxApps, KillSumsTheCountsOfEveryLinuxName) {
 TEST(LinuxApps, AProcessListThatCannotBeReadMeansNotRunning) {
     LinuxApps apps(std::make_shared<UnreadableRunner>(), std::make_shared<MapEnv>());
     EXPECT_FALSE(apps.is_running("chrome.exe"));
-    EXPECT_EQ(apps.kill("chrome.exe").error(), "no");
+    EXPECT_EQ(apps.kill("chrome.exe").error(), "Permission denied (os error 13)");
+    EXPECT_EQ(apps.processes("chrome.exe").error(), "Permission denied (os error 13)");
+}
+
+// Only the user's own processes of the image are listed and ended, never this program, and
+// never a spared one.
+TEST(LinuxApps, KillExceptEndsOnlyTheUsersOtherProcessesOfTheImage) {
+    auto runner = std::make_shared<ScriptedProcessRunner>();
+    runner->add_process(process(10, "gedit"));
+    runner->add_process(process(11, "gedit"));
+    ProcessInfo others = process(12, "gedit");
+    others.uid = others.uid + 1;
+    runner->add_process(others);
+    runner->add_process(process(static_cast<Pid>(::getpid()), "gedit"));
+    runner->add_process(process(13, "bystander"));
+    LinuxApps apps(runner, std::make_shared<MapEnv>());
+
+    EXPECT_EQ(apps.processes("gedit").value(), (std::vector<Pid>{10, 11}));
+    const Pid spared[] = {10};
+    EXPECT_EQ(apps.kill_except("gedit", spared).value(), 1);
+    EXPECT_EQ(runner->killed(), (std::vector<Pid>{11}));
+    EXPECT_EQ(apps.processes("gedit").value(), (std::vector<Pid>{10}));
 }
 
 // The editor row: "code" when installed, else "codium"; each argument is one argv element.

@@ -66,6 +66,29 @@ TEST(RecordingApps, EachStartAnswersANewPidAndItsCheckNamesTheProgram) {
               (std::vector<std::string>{"xeyes", "xterm", "xterm"}));
 }
 
+// Started programs keep running until ended: "notepad.exe" and "notepad" are one program.
+TEST(RecordingApps, KeptProgramsRunUntilTheyAreEnded) {
+    RecordingApps apps;
+    apps.keep_started_running();
+    const auto notepad = apps.start("notepad.exe");
+    ASSERT_TRUE(notepad);
+    EXPECT_EQ(*notepad, 1000);
+    EXPECT_TRUE(apps.check_started(*notepad));
+    EXPECT_TRUE(apps.is_running("notepad.exe"));
+    EXPECT_TRUE(apps.is_running("Notepad"));
+    EXPECT_EQ(apps.processes("notepad").value(), (std::vector<Pid>{*notepad}));
+    EXPECT_EQ(apps.kill_except("notepad.exe", {}).value(), 1);
+    EXPECT_FALSE(apps.is_running("notepad.exe"));
+    EXPECT_EQ(apps.kill("notepad.exe").value(), 0);
+
+    ASSERT_TRUE(apps.start("chrome"));
+    EXPECT_TRUE(apps.is_running("chrome.exe"));
+    apps.script_running({false});  // a script still answers first
+    EXPECT_FALSE(apps.is_running("chrome.exe"));
+    apps.fail_processes("Permission denied (os error 13)");
+    EXPECT_EQ(apps.processes("chrome").error(), "Permission denied (os error 13)");
+}
+
 TEST(RecordingVolumeKeys, RecordsEachKeyAndFailsWhenTold) {
     RecordingVolumeKeys keys;
     ASSERT_TRUE(keys.up());

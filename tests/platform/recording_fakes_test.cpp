@@ -1,4 +1,5 @@
-// The small recording fakes: launcher, power, screen, OCR, speech and sound out.
+// The small recording fakes: launcher, power, screen, OCR, speech and sound out; the quiet
+// speech and sound of driven runs.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "platform/fake/fake_ocr.hpp"
 #include "platform/fake/fake_power.hpp"
 #include "platform/fake/fake_screen.hpp"
+#include "platform/fake/quiet_sound.hpp"
 #include "platform/fake/recording_sound_out.hpp"
 #include "platform/fake/recording_speech.hpp"
 #include "voice/wav_file.hpp"
@@ -118,6 +120,25 @@ TEST(RecordingSpeech, RecordsDocumentsAndAnswersWithSilence) {
     EXPECT_EQ(speech.synthesize_ssml("<speak>two</speak>").error(), "no voice");
     EXPECT_EQ(speech.documents(), (std::vector<std::string>{"<speak>one</speak>", "<speak/>",
                                                              "<speak>two</speak>"}));
+}
+
+TEST(QuietSound, TheVoiceAnswersShortSilenceAndTheChannelTakesEverything) {
+    QuietSpeech speech;
+    for (const char* document : {"<speak>one</speak>", "", "not a document"}) {
+        const auto wav = speech.synthesize_ssml(document);
+        ASSERT_TRUE(wav) << wav.error();
+        const auto samples = voice::read_wav_pcm16(std::as_bytes(std::span(*wav)));
+        ASSERT_TRUE(samples);
+        EXPECT_EQ(samples->sample_rate, 22050);
+        EXPECT_EQ(samples->channels, 1);
+        EXPECT_EQ(samples->samples, std::vector<std::int16_t>(2205, 0));
+    }
+    DiscardingSoundOut sound;
+    const std::vector<std::uint8_t> not_a_wav{'x'};
+    EXPECT_TRUE(sound.play_wav(not_a_wav));
+    EXPECT_TRUE(sound.play_file("/nowhere/thinking.wav", true));
+    sound.stop();
+    sound.stop();
 }
 
 TEST(RecordingSoundOut, EachPlayReplacesTheLastAndStopSilences) {

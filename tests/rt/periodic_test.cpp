@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +86,42 @@ TEST(SpawnPeriodic, StopEndsTheRepetition) {
     EXPECT_TRUE(task.is_stopped());
     clock.advance(900s);
     EXPECT_EQ(passes, 1);
+    EXPECT_EQ(clock.pending_timers(), 0u);
+}
+
+// The pass is one object for every run: what a pass keeps changes from one run to the next.
+TEST(SpawnPeriodic, APassKeepsItsOwnStateFromOneRunToTheNext) {
+    FakeClock clock;
+    std::vector<int> seen;
+    spawn_periodic(clock, 300s, [&seen, count = 0]() mutable { seen.push_back(++count); });
+    clock.advance(900s);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+// What the pass holds is let go at stop(), while the timer is still pending: a pass that holds
+// the owner of the clock would otherwise keep both alive for ever. A pass that stops its own
+// task still runs to its end with everything it holds.
+TEST(SpawnPeriodic, StopLetsGoOfThePassAtOnceButNotInTheMiddleOfIt) {
+    FakeClock clock;
+    auto held = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = held;
+    PeriodicTask task = spawn_periodic(clock, 300s, [held = std::move(held)] {});
+    EXPECT_FALSE(watch.expired());
+    task.stop();
+    EXPECT_EQ(clock.pending_timers(), 1u);
+    EXPECT_TRUE(watch.expired());
+
+    PeriodicTask self;
+    int value_after_stop = 0;
+    auto own = std::make_shared<int>(11);
+    const std::weak_ptr<int> watch_own = own;
+    self = spawn_periodic(clock, 300s, [&, own = std::move(own)] {
+        self.stop();
+        value_after_stop = *own;
+    });
+    clock.advance(600s);
+    EXPECT_EQ(value_after_stop, 11);
+    EXPECT_TRUE(watch_own.expired());
     EXPECT_EQ(clock.pending_timers(), 0u);
 }
 

@@ -2,6 +2,7 @@
 // errors and the ways a run ends.
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.hpp"
+#include "database/db.hpp"
 #include "support/diag_capture.hpp"
 #include "shell/headless_session.hpp"
 
@@ -114,6 +117,35 @@ TEST(ShellHeadlessRun, AnswersTheWindowsQueryFromTheModel) {
                   R"({"id":9,"ok":true,"value":[{"label":"main","width":1200,"height":900,)"
                   R"("x":0,"y":0,"visible":true,"focused":true,"ignore_cursor_events":false,)"
                   R"("url":"halvex://app/index.html"}]})"}));
+}
+
+TEST(ShellHeadlessRun, AnswersTheStatsQueryWithTheProcessFigures) {
+    // An open store, so SQLite holds some of the heap.
+    auto store = database::Database::open(":memory:");
+    ASSERT_TRUE(store) << store.error();
+    HeadlessSession session;
+    session.start();
+    session.send(R"({"id":7,"shell":"stats"})");
+    const auto lines = session.output.wait_for(1);
+    ASSERT_EQ(lines.size(), 1U);
+    const OrderedJson answer = OrderedJson::parse(lines[0], nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << lines[0];
+    EXPECT_EQ(answer.value("id", -1), 7);
+    EXPECT_EQ(answer.value("ok", false), true);
+    const OrderedJson& value = answer["value"];
+    std::vector<std::string> names;
+    for (const auto& [name, figure] : value.items()) {
+        names.push_back(name);
+        EXPECT_TRUE(figure.is_number_unsigned()) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"resident_bytes", "heap_in_use_bytes",
+                                               "store_bytes", "threads", "open_descriptors"}));
+    const auto figure = [&value](const char* name) { return value[name].get<std::uint64_t>(); };
+    EXPECT_GT(figure("resident_bytes"), 0U);
+    EXPECT_GT(figure("store_bytes"), 0U);
+    EXPECT_LT(figure("store_bytes"), figure("heap_in_use_bytes"));
+    EXPECT_GE(figure("threads"), 2U);  // this one and the application's loop
+    EXPECT_GE(figure("open_descriptors"), 3U);
 }
 
 TEST(ShellHeadlessRun, ReportsDriverErrorsAndGoesOn) {

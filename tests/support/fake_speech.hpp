@@ -13,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,12 +127,7 @@ public:
 
     // Waits until nothing is spoken any more.
     static bool wait_until_silent(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto give_up = std::chrono::steady_clock::now() + limit;
-        while (voice::tts::is_speaking()) {
-            if (std::chrono::steady_clock::now() > give_up) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return voice::tts::wait_until_silent(std::chrono::steady_clock::now() + limit);
     }
 
 private:

@@ -114,6 +114,34 @@ TEST(SpeechQueue, IsSpeakingFromSpeakUntilTheWorkerEnds) {
     EXPECT_TRUE(test::FakeSpeech::wait_until_silent());
 }
 
+TEST(SpeechQueue, WaitingForSilenceEndsWhenTheWorkerEndsOrAtTheDeadline) {
+    using namespace std::chrono_literals;
+    test::FakeSpeech speech;
+    EXPECT_TRUE(wait_until_silent(std::chrono::steady_clock::now()));  // nothing to wait for
+    speech.hold();
+    ASSERT_TRUE(speak("Held."));
+    ASSERT_TRUE(speech.wait_for_sentences(1));
+    EXPECT_FALSE(wait_until_silent(std::chrono::steady_clock::now() + 20ms));
+    {
+        std::jthread releaser([&speech] {
+            std::this_thread::sleep_for(20ms);
+            speech.release();
+        });
+        EXPECT_TRUE(wait_until_silent(std::chrono::steady_clock::now() + 10s));
+        EXPECT_FALSE(is_speaking());
+    }
+    // A stop wakes the waiter too.
+    speech.hold();
+    ASSERT_TRUE(speak("One more. And another."));
+    ASSERT_TRUE(speech.wait_for_sentences(2));
+    std::jthread stopper([] {
+        std::this_thread::sleep_for(20ms);
+        stop();
+    });
+    EXPECT_TRUE(wait_until_silent(std::chrono::steady_clock::now() + 10s));
+    EXPECT_EQ(speech.sentences(), (Sentences{"Held.", "One more."}));
+}
+
 TEST(SpeechQueue, ConcurrentSpeakersLoseNothingAndKeepTheirOrder) {
     test::FakeSpeech speech;
     constexpr int kThreads = 8;

@@ -29,7 +29,11 @@ WavLayout layout_of(std::uint16_t tag, std::uint16_t bits) {
 TEST(WavFile, ReadsSixteenBitPcmAndRefusesEverythingElse) {
     const std::vector<std::int16_t> four = {1, -2, 32767, -32768};
     WavLayout with_list;
-    with_list.list_chunk = true;
+    with_list.before_data = test::info_list();
+    WavLayout stepping_back_before;
+    stepping_back_before.before_data = test::list_part_stepping_back();
+    WavLayout stepping_back_after;
+    stepping_back_after.after_data = test::list_part_stepping_back();
     WavLayout extensible = layout_of(test::kWavExtensible, 16);
     WavLayout overlong;
     overlong.declared_data_size = 1000;  // more than the file holds
@@ -50,6 +54,13 @@ TEST(WavFile, ReadsSixteenBitPcmAndRefusesEverythingElse) {
         {"extensible", test::wav_bytes(extensible, test::pcm16_data(four)),
          WavSamples{16000, 1, four}},
         {"other chunks skipped", test::wav_bytes(with_list, test::pcm16_data(four)),
+         WavSamples{16000, 1, four}},
+        // These two never returned before libsndfile was kept out of such chunks.
+        {"a LIST part stepping back, before the data",
+         test::wav_bytes(stepping_back_before, test::pcm16_data(four)),
+         WavSamples{16000, 1, four}},
+        {"a LIST part stepping back, after the data",
+         test::wav_bytes(stepping_back_after, test::pcm16_data(four)),
          WavSamples{16000, 1, four}},
         {"data shorter than declared", test::wav_bytes(overlong, test::pcm16_data(four)),
          WavSamples{16000, 1, four}},

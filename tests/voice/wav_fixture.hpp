@@ -24,7 +24,8 @@ struct WavLayout {
     std::uint32_t sample_rate = 16000;
     std::uint16_t bits = 16;
     std::optional<std::uint32_t> declared_data_size;  // none: the size of the data given
-    bool list_chunk = false;                          // a LIST chunk between fmt and data
+    std::string before_data;  // whole chunks between fmt and data (see chunk())
+    std::string after_data;   // whole chunks after data
 };
 
 inline void put_le(std::string& out, std::uint32_t value, int bytes) {
@@ -37,6 +38,26 @@ inline void put_chunk(std::string& out, std::string_view id, std::string_view bo
     put_le(out, declared.value_or(static_cast<std::uint32_t>(body.size())), 4);
     out.append(body);
     if (body.size() % 2 == 1) out.push_back('\0');
+}
+
+inline std::string chunk(std::string_view id, std::string_view body,
+                         std::optional<std::uint32_t> declared = std::nullopt) {
+    std::string out;
+    put_chunk(out, id, body, declared);
+    return out;
+}
+
+// A LIST chunk of metadata, as many recorders write one.
+inline std::string info_list() {
+    return chunk("LIST", std::string_view("INFOISFT\x04\x00\x00\x00test", 16));
+}
+
+// A LIST chunk whose one part claims 0xFFFFFFF7 bytes: libsndfile, left to parse it, steps back
+// over the same bytes for ever.
+inline std::string list_part_stepping_back() {
+    std::string body = "INFO";
+    put_chunk(body, "abcd", std::string(8, '\0'), 0xFFFFFFF7U);
+    return chunk("LIST", body);
 }
 
 // A WAV file holding `data` as its data chunk.
@@ -58,10 +79,9 @@ inline std::string wav_bytes(const WavLayout& layout, std::string_view data) {
     }
     std::string body = "WAVE";
     put_chunk(body, "fmt ", fmt);
-    if (layout.list_chunk) {
-        put_chunk(body, "LIST", std::string_view("INFOISFT\x04\x00\x00\x00test", 16));
-    }
+    body += layout.before_data;
     put_chunk(body, "data", data, layout.declared_data_size);
+    body += layout.after_data;
     std::string file;
     put_chunk(file, "RIFF", body);
     return file;

@@ -3,6 +3,8 @@
 // X server, and a window of the test's own under the overlay.
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "page_snapshot.hpp"
 #include "overlay_manager.hpp"
 #include "paths.hpp"
+#include "platform/png.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/sha256_hex.hpp"
@@ -266,6 +269,66 @@ TEST(GtkPagesE2e, TheOverlayOnTheDesktopTakesOnlyWhatItDraws) {
         beneath->clear_events();
         ASSERT_TRUE(click(kToast.x + 4, kToast.y + 4));
         EXPECT_TRUE(beneath->wait_for_buttons(1, 5s)) << parts.dump();
+    });
+    EXPECT_FALSE(has_page_error(capture.err_lines()))
+        << ::testing::PrintToString(capture.err_lines());
+}
+
+// The colour the screen shows at (x, y) of the picture, as 0xRRGGBB.
+std::uint32_t colour_at(const platform::RgbaImage& picture, unsigned x, unsigned y) {
+    const auto* p = picture.bytes.data() + (std::size_t{y} * picture.width + x) * 4;
+    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+bool near_colour(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int delta = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (delta > 8 || delta < -8) return false;
+    }
+    return true;
+}
+
+// Without a compositing manager the screen shows the bubble's whole circle: a pixel near its
+// bottom is drawn like the one as far inside its top, neither cut off to the desktop beneath by
+// the window's shape nor left unpainted (black) by the web view. Run by its own test entry with
+// WebKit's hardware painting switched on as in the program (the other tests paint in software).
+TEST(GtkPagesE2e, TheBubblesWholeCircleIsOnTheScreenWithoutACompositor) {
+    VH_REQUIRE_X_DISPLAY();
+    const char* renderer = std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+    if (renderer == nullptr || std::string(renderer) != "0") {
+        GTEST_SKIP() << "needs WEBKIT_DISABLE_DMABUF_RENDERER=0";
+    }
+    DiagCapture capture;
+    std::string error;
+    constexpr std::uint32_t kBeneath = 0x3A6EA5;
+    auto beneath = XTestWindow::create(
+        {"under the bubble", kBeneath, kBubble.x - 20, kBubble.y - 20, 160, 160}, &error);
+    ASSERT_TRUE(beneath) << error;
+    FullStateRun full;
+    full.run.run([&](shell::AppHandle& app) {
+        ASSERT_TRUE(wait_for_page(app, "main"));
+        ASSERT_TRUE(wait_for_geometry(app, kBubble));
+        // The bubble is the 80 px circle whose box ends 12 px inside the window's corner.
+        constexpr unsigned kMiddle = 68;
+        constexpr unsigned kTop = 28;
+        constexpr unsigned kBottom = 107;
+        std::optional<platform::RgbaImage> shown;
+        const auto top = [&] { return colour_at(*shown, kMiddle, kTop + 4); };
+        const auto bottom = [&] { return colour_at(*shown, kMiddle, kBottom - 4); };
+        const bool whole = wait_until(
+            [&] {
+                shown = read_screen(kBubble);
+                return shown && colour_at(*shown, 4, 4) == kBeneath && top() != kBeneath &&
+                       top() != 0 && near_colour(top(), bottom());
+            },
+            10s);
+        ASSERT_TRUE(shown);
+        const auto encoded = platform::encode_png(*shown);
+        ASSERT_TRUE(encoded) << encoded.error();
+        write_file(screenshot_folder() / "main-bubble-on-screen.png",
+                   std::string_view(reinterpret_cast<const char*>(encoded->data()), encoded->size()));
+        EXPECT_TRUE(whole) << std::hex << "corner " << colour_at(*shown, 4, 4) << ", top " << top()
+                           << ", bottom " << bottom() << "; " << overlay_shape(app).dump();
     });
     EXPECT_FALSE(has_page_error(capture.err_lines()))
         << ::testing::PrintToString(capture.err_lines());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/x11/x11_screen.hpp"
 #include "shell/gtk/gtk_backend.hpp"
 
 #include <X11/Xatom.h>
@@ -130,6 +131,18 @@ std::optional<XWindowFacts> read_x_window(unsigned long id) {
     }
     if (rectangles != nullptr) XFree(rectangles);
     return facts;
+}
+
+std::optional<platform::RgbaImage> read_screen(const XGeometry& area) {
+    auto connection = platform::x11::X11Connection::open();
+    if (!connection) return std::nullopt;
+    platform::x11::X11Screen screen(*connection);
+    auto picture = screen.capture({.x = area.x,
+                                   .y = area.y,
+                                   .width = static_cast<int>(area.width),
+                                   .height = static_cast<int>(area.height)});
+    if (!picture) return std::nullopt;
+    return std::move(*picture);
 }
 
 }  // namespace vh::test

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/screen.hpp"
 #include "shell/app_handle.hpp"
 
 namespace vh::test {
@@ -36,5 +37,9 @@ unsigned long x_window_of(shell::AppHandle& app, const std::string& label);
 
 // Reads the facts over a connection of its own.
 std::optional<XWindowFacts> read_x_window(unsigned long window);
+
+// What the screen shows over the area (absolute, on the root window), as the X server composes
+// it: without a compositing manager, a window's pixels only where its shape lets them show.
+std::optional<platform::RgbaImage> read_screen(const XGeometry& area);
 
 }  // namespace vh::test

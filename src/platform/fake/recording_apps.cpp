@@ -1,5 +1,9 @@
 #include "platform/fake/recording_apps.hpp"
 
+#include <algorithm>
+
+#include "platform/linux/program_table.hpp"
+
 namespace vh::platform::fake {
 namespace {
 
@@ -40,6 +44,7 @@ Result<Pid> RecordingApps::record_start(std::string_view program, std::vector<st
     if (start_error_) return err(*start_error_);
     const Pid pid = next_pid_++;
     started_[pid] = std::string(program);
+    if (keep_started_) running_[pid] = program_lookup_key(program);
     return pid;
 }
 
@@ -48,20 +53,46 @@ Result<void> RecordingApps::check_started(Pid pid) {
     const auto found = started_.find(pid);
     calls_.push_back(AppsCall{AppsCall::Kind::Check,
                               found == started_.end() ? std::string() : found->second});
-    if (next_answer(lived_script_, lived_default_)) return ok();
+    const bool kept = running_.contains(pid);
+    if (next_answer(lived_script_, lived_default_ || kept)) return ok();
     return err("exited with status 1");
 }
 
 bool RecordingApps::is_running(std::string_view image) {
     std::lock_guard lock(mutex_);
     calls_.push_back(AppsCall{AppsCall::Kind::IsRunning, std::string(image)});
-    return next_answer(running_script_, running_default_);
+    return next_answer(running_script_, running_default_ || !kept_pids(image).empty());
 }
 
-Result<int> RecordingApps::kill(std::string_view image) {
+Result<std::vector<Pid>> RecordingApps::processes(std::string_view image) {
     std::lock_guard lock(mutex_);
-    calls_.push_back(AppsCall{AppsCall::Kind::Kill, std::string(image)});
-    return kill_result_;
+    calls_.push_back(AppsCall{AppsCall::Kind::Processes, std::string(image)});
+    if (processes_error_) return err(*processes_error_);
+    return kept_pids(image);
+}
+
+Result<int> RecordingApps::kill_except(std::string_view image, std::span<const Pid> spared) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> spared_args;
+    for (const Pid pid : spared) spared_args.push_back(std::to_string(pid));
+    calls_.push_back(AppsCall{AppsCall::Kind::Kill, std::string(image), std::move(spared_args)});
+    if (kill_result_) return *kill_result_;
+    int ended = 0;
+    for (const Pid pid : kept_pids(image)) {
+        if (std::find(spared.begin(), spared.end(), pid) != spared.end()) continue;
+        running_.erase(pid);
+        ++ended;
+    }
+    return ended;
+}
+
+std::vector<Pid> RecordingApps::kept_pids(std::string_view image) const {
+    const std::string key = program_lookup_key(image);
+    std::vector<Pid> pids;
+    for (const auto& [pid, program] : running_) {
+        if (program == key) pids.push_back(pid);
+    }
+    return pids;
 }
 
 void RecordingApps::set_unresolvable(std::set<std::string> names) {
@@ -102,6 +133,16 @@ void RecordingApps::on_start(std::function<void(std::string_view)> hook) {
 void RecordingApps::set_kill_result(Result<int> result) {
     std::lock_guard lock(mutex_);
     kill_result_ = std::move(result);
+}
+
+void RecordingApps::keep_started_running() {
+    std::lock_guard lock(mutex_);
+    keep_started_ = true;
+}
+
+void RecordingApps::fail_processes(std::optional<std::string> error) {
+    std::lock_guard lock(mutex_);
+    processes_error_ = std::move(error);
 }
 
 std::vector<AppsCall> RecordingApps::calls() const {

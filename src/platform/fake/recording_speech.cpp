@@ -1,16 +1,12 @@
 #include "platform/fake/recording_speech.hpp"
 
-#include "platform/sound_codec.hpp"
-
 namespace vh::platform::fake {
 
 Result<std::vector<std::uint8_t>> RecordingSpeech::synthesize_ssml(std::string_view ssml) {
     std::lock_guard lock(mutex_);
     documents_.emplace_back(ssml);
     if (error_) return err(*error_);
-    const auto frames = static_cast<std::size_t>(length_.count() * kSampleRate / 1000);
-    const std::vector<std::int16_t> silence(frames, 0);
-    return encode_wav_pcm16(silence, kSampleRate, 1);
+    return silent_wav(length_);
 }
 
 std::vector<std::string> RecordingSpeech::documents() const {

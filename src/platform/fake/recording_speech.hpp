@@ -1,6 +1,6 @@
 #pragma once
 // Fallback speech that speaks nothing: it records each SSML document and answers with a valid
-// WAV of silence (100 ms unless set), and can be told to fail.
+// WAV of silence (silent_wav, 100 ms unless set), and can be told to fail.
 
 #include <chrono>
 #include <mutex>
@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/quiet_sound.hpp"
 #include "platform/speech.hpp"
 
 namespace vh::platform::fake {
 
 class RecordingSpeech final : public FallbackSpeech {
 public:
-    // The silence is 16-bit mono at this rate.
-    static constexpr int kSampleRate = 22050;
-
     Result<std::vector<std::uint8_t>> synthesize_ssml(std::string_view ssml) override;
 
     // The documents given to synthesize_ssml, failed ones included.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "platform/linux/fd_io.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/unique_fd.hpp"
+#include "platform/whole_file.hpp"
 #include "text/os_error.hpp"
 
 namespace vh::platform {
@@ -102,6 +104,27 @@ Result<TempDir> make_private_temp_dir(const std::filesystem::path& base, std::st
     std::string pattern = (base / std::string(prefix)).string() + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return os_error(errno);
     return TempDir(std::filesystem::path(pattern));
+}
+
+Result<std::vector<std::byte>> read_whole_file(const std::filesystem::path& path) {
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return os_error(errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return os_error(errno);
+    if (S_ISDIR(info.st_mode)) return os_error(EISDIR);
+    std::vector<std::byte> bytes;
+    // The size is a first guess only: the file may grow or shrink while it is read.
+    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+    std::vector<std::byte> buffer(kCopyChunk);
+    while (true) {
+        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+        if (got == 0) return bytes;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return os_error(errno);
+        }
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+    }
 }
 
 Result<void> remove_file(const std::filesystem::path& path) {

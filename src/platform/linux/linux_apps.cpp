@@ -1,6 +1,11 @@
 #include "platform/linux/linux_apps.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,18 +69,36 @@ bool LinuxApps::is_running(std::string_view image) {
     return false;
 }
 
-Result<int> LinuxApps::kill(std::string_view image) {
+Result<std::vector<Pid>> LinuxApps::processes(std::string_view image) {
+    const auto listed = runner_->list_processes();
+    if (!listed) return err(listed.error());
+    const auto own_uid = static_cast<std::uint32_t>(::getuid());
+    const auto own_pid = static_cast<Pid>(::getpid());
+    const std::vector<std::string> names = image_process_names(table_, image);
+    std::vector<Pid> found;
+    for (const auto& process : *listed) {
+        if (process.uid != own_uid || process.pid == own_pid) continue;
+        const bool matches = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return image_name_matches(name, process);
+        });
+        if (matches) found.push_back(process.pid);
+    }
+    return found;
+}
+
+Result<int> LinuxApps::kill_except(std::string_view image, std::span<const Pid> spared) {
+    const auto found = processes(image);
+    if (!found) return err(found.error());
     int ended = 0;
     std::optional<std::string> first_error;
-    for (const auto& name : image_process_names(table_, image)) {
-        auto count = runner_->kill_by_name(name);
-        if (!count) {
-            if (!first_error) first_error = count.error();
-            continue;
+    for (const Pid pid : *found) {
+        if (std::find(spared.begin(), spared.end(), pid) != spared.end()) continue;
+        if (auto killed = runner_->kill_pid(pid); killed) {
+            ++ended;
+        } else if (!first_error) {
+            first_error = killed.error();
         }
-        ended += static_cast<int>(*count);
     }
-    // An error matters only when nothing at all could be ended.
     if (first_error && ended == 0) return err(*first_error);
     return ended;
 }

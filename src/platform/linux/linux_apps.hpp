@@ -34,9 +34,13 @@ public:
     // cannot be read answers false.
     bool is_running(std::string_view image) override;
 
-    // The sum of kill_by_name over the image's Linux names (the user's own processes only,
-    // never this program).
-    Result<int> kill(std::string_view image) override;
+    // The listed processes of the current user, other than this program, that match one of
+    // the image's Linux names; the error is the process list's.
+    Result<std::vector<Pid>> processes(std::string_view image) override;
+
+    // kill_pid on each of processes(image) not spared. A kill that fails matters only when
+    // nothing at all could be ended: then its error is the answer.
+    Result<int> kill_except(std::string_view image, std::span<const Pid> spared) override;
 
     const ProgramTable& table() const noexcept { return table_; }
 

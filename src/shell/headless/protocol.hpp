@@ -5,8 +5,8 @@
 //   {"id": <integer>, "window": "<label>", "cmd": "<command>", "args": {...}}
 //     ("window" defaults to "main", "args" to {})
 //   {"id": <integer>, "shell": "<request>"}
-//     ("windows": the window list; "stats": resident memory, heap in use, threads and open
-//     descriptors of the process)
+//     ("windows": the window list; "stats": resident memory, heap in use, SQLite's part of
+//     the heap, threads and open descriptors of the process)
 // Out, one compact JSON object per line:
 //   {"id":n,"ok":true,"value":<value or null>}    {"id":n,"ok":false,"error":"<text>"}
 //   {"event":"<name>","payload":<JSON>}

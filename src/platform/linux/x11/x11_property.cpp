@@ -1,5 +1,6 @@
 #include "platform/linux/x11/x11_property.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <X11/Xatom.h>
@@ -7,9 +8,11 @@
 namespace vh::platform::x11 {
 
 std::vector<long> Property::longs() const {
-    if (format != 32) return {};
-    std::vector<long> out(items);
-    std::memcpy(out.data(), data.data(), items * sizeof(long));
+    // An empty property has no buffer at all, and memcpy may not be given a null one.
+    const std::size_t count = std::min<std::size_t>(items, data.size() / sizeof(long));
+    if (format != 32 || count == 0) return {};
+    std::vector<long> out(count);
+    std::memcpy(out.data(), data.data(), count * sizeof(long));
     return out;
 }
 

@@ -98,6 +98,16 @@ Window focus_client(Display* display, Window root) {
     return 0;
 }
 
+// The window that _NET_ACTIVE_WINDOW names, 0 when none. Read here because libxdo's
+// xdo_get_active_window leaks its copy of _NET_SUPPORTED on every call.
+Window net_active_window(Display* display, Window root) {
+    const auto property =
+        read_property(display, root, intern(display, "_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    if (!property || property->type != XA_WINDOW) return 0;
+    const auto values = property->longs();
+    return values.empty() ? 0 : static_cast<Window>(static_cast<unsigned long>(values.front()));
+}
+
 // _NET_WM_NAME as UTF-8, else WM_NAME in whatever encoding it declares.
 std::string read_title(Display* display, Window window) {
     const Atom utf8 = intern(display, "UTF8_STRING");
@@ -182,9 +192,8 @@ X11WindowSystem::X11WindowSystem(std::shared_ptr<X11Connection> connection,
 WindowId X11WindowSystem::foreground() const {
     return connection_->with([](const X11Connection::Handles& x) -> WindowId {
         ErrorTrap trap(x.display);
-        Window active = 0;
-        if (xdo_get_active_window(x.xdo, &active) == XDO_SUCCESS && active != 0 &&
-            !trap.failed()) {
+        if (const Window active = net_active_window(x.display, x.root);
+            active != 0 && !trap.failed()) {
             // The window manager may leave a closed window named as the active one.
             return window_exists(x.display, active) ? static_cast<WindowId>(active) : no_window;
         }
