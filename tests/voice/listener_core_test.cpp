@@ -64,7 +64,8 @@ TEST_F(ListenerCoreTest, WakeLimitByState) {
         const ListenerStep step = fresh.poll(kStart + 80ms, block(c.level), c.state, kT,
                                              c.speech_speaking);
         EXPECT_EQ(step.action == ListenerAction::Wake, c.wakes);
-        EXPECT_FLOAT_EQ(step.level, c.level);
+        // The level is summed in single precision over 1280 samples: a few millionths off.
+        EXPECT_NEAR(step.level, c.level, 1e-6F);
         EXPECT_EQ(fresh.waiting_for_prompt(), c.wakes);
     }
 }
