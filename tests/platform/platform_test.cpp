@@ -7,6 +7,7 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "platform/linux/espeak_speech.hpp"
+#include "platform/linux/portaudio_microphone.hpp"
 #include "platform/linux/portaudio_sound_out.hpp"
 #include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/linux_apps.hpp"
@@ -100,7 +101,7 @@ TEST(PlatformBundle, LinuxPlatformFillsTheSeamsThatHaveBackends) {
     EXPECT_NE(dynamic_cast<TesseractOcrFactory*>(platform.ocr_factory.get()), nullptr);
     EXPECT_NE(dynamic_cast<EspeakSpeech*>(platform.speech.get()), nullptr);
     EXPECT_NE(dynamic_cast<PortAudioSoundOut*>(platform.sound_out.get()), nullptr);
-    EXPECT_EQ(platform.microphone, nullptr);
+    EXPECT_NE(dynamic_cast<PortAudioMicrophone*>(platform.microphone.get()), nullptr);
     EXPECT_EQ(platform.secret_protector, nullptr);
 }
 
