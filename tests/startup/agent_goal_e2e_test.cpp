@@ -23,9 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAgentsStarted =
-    "Initializing Autonomous Agent for goal execution... Check the Goal Planner tab for "
-    "progress.";
+// The start of the agent step's reply (the persona may frame and space it).
+constexpr const char* kAgentsStarted = "Initializing Autonomous Agent for goal execution...";
 
 const std::map<std::string, std::string> kAllIdle = {
     {"AutomationAgent", "Idle"}, {"BrowserAgent", "Idle"},  {"DeveloperAgent", "Idle"},
@@ -33,6 +32,14 @@ const std::map<std::string, std::string> kAllIdle = {
 
 class AgentGoalEndToEnd : public ::testing::Test {
 protected:
+    // The command center is where goals are typed and the dashboard polls.
+    void SetUp() override {
+        const Json shown = answer_to(
+            driver, request_line(next_id++, "main", "show_command_center", Json::object()),
+            events);
+        ASSERT_EQ(shown.value("ok", false), true) << shown.dump();
+    }
+
     void TearDown() override {
         const DriverEnd end = driver.wait();
         EXPECT_EQ(end.exit_code, 0) << end.err;
@@ -121,7 +128,7 @@ TEST_F(AgentGoalEndToEnd, TheDownloadsAutomationSortsTheHomeDownloads) {
     write_file(downloads() / "Old" / "kept.txt", "kept");
 
     const std::string goal = "Run the Downloads automation";
-    EXPECT_EQ(type(goal), kAgentsStarted);
+    EXPECT_NE(type(goal).find(kAgentsStarted), std::string::npos);
     // "downloads" starts the file agent, "automation" the organizer.
     const auto statuses = wait_for_agents(goal, {"Locate and Scan Folder", "Locate Files"});
     ASSERT_TRUE(statuses) << Json(events).dump();
@@ -145,7 +152,7 @@ TEST_F(AgentGoalEndToEnd, TheDownloadsAutomationSortsTheHomeDownloads) {
 
 TEST_F(AgentGoalEndToEnd, ToolNamesRunTheSystemCheck) {
     const std::string goal = "check node and python";
-    EXPECT_EQ(type(goal), kAgentsStarted);
+    EXPECT_NE(type(goal).find(kAgentsStarted), std::string::npos);
     const auto statuses = wait_for_agents(goal, {"Check Pre-requisites"});
     ASSERT_TRUE(statuses) << Json(events).dump();
 
