@@ -117,6 +117,14 @@ protected:
         }
         return out;
     }
+    // The last voice-state event of a run whose command the handler answers with `reply`.
+    StateEvent last_event_for_reply(const std::string& reply) {
+        answer_with(ActionType::DesktopControl, ActionResponse::succeeded(reply));
+        hears("open notepad");
+        EXPECT_TRUE(trigger());
+        const auto events = voice_events();
+        return events.empty() ? StateEvent{} : events.back();
+    }
     VoiceState voice_state() { return voice::read_voice_state(*shared->voice_state); }
     test::Rows metric_names() {
         return raw.rows("SELECT metric_name FROM performance_metrics ORDER BY id");
@@ -194,22 +202,13 @@ TEST_F(HalvexRuntimeTest, ARecordingWithoutWordsResumesTheInterruptedSpeech) {
 }
 
 TEST_F(HalvexRuntimeTest, TheResumeReplyEndsIdleWithoutAMessage) {
-    answer_with(ActionType::DesktopControl, ActionResponse::succeeded("Resuming speech"));
-    hears("open notepad");
-    ASSERT_TRUE(trigger());
-    const auto events = voice_events();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), (StateEvent{"idle", "", ""}));
+    EXPECT_EQ(last_event_for_reply("Resuming speech"), (StateEvent{"idle", "", ""}));
     EXPECT_EQ(voice_state(), VoiceState::Idle);
 }
 
 TEST_F(HalvexRuntimeTest, AReplyThatOnlyLooksLikeTheResumeReplyIsSpoken) {
-    answer_with(ActionType::DesktopControl, ActionResponse::succeeded("resuming speech"));
-    hears("open notepad");
-    ASSERT_TRUE(trigger());
-    const auto events = voice_events();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), (StateEvent{"speaking", "", "resuming speech"}));
+    EXPECT_EQ(last_event_for_reply("resuming speech"),
+              (StateEvent{"speaking", "", "resuming speech"}));
     EXPECT_EQ(voice_state(), VoiceState::Speaking);
     ASSERT_TRUE(speech.wait_for_sentences(1));
 }
