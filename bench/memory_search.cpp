@@ -123,19 +123,27 @@ Result<std::size_t> search_before(Database& db, std::string_view query) {
     return items->size();
 }
 
+// The shared store of state.range(0) memories, or null after marking the benchmark skipped with
+// the reason it could not be made.
+Database* store_or_skip(benchmark::State& state) {
+    auto store = vh::bench::shared_memory_store(state.range(0));
+    if (!store) {
+        state.SkipWithError(store.error().c_str());
+        return nullptr;
+    }
+    return &(*store)->db;
+}
+
 // Runs `search` (returning the number of hits) on the store of state.range(0) memories and
 // checks the hits against the generated fixture.
 template <class Search>
 void run_case(benchmark::State& state, const Query& query, Search search) {
-    const std::int64_t count = state.range(0);
-    auto store = vh::bench::shared_memory_store(count);
-    if (!store) {
-        state.SkipWithError(store.error().c_str());
-        return;
-    }
-    const auto expected = static_cast<std::size_t>(vh::bench::expected_hits(count, query.text));
+    Database* db = store_or_skip(state);
+    if (db == nullptr) return;
+    const auto expected =
+        static_cast<std::size_t>(vh::bench::expected_hits(state.range(0), query.text));
     for (auto _ : state) {
-        auto hits = search((*store)->db, query.text);
+        auto hits = search(*db, query.text);
         if (!hits || *hits != expected) {
             state.SkipWithError(hits ? "wrong number of hits" : hits.error().c_str());
             return;
@@ -165,12 +173,9 @@ constexpr std::size_t kTop = 50;
 
 // The 50 best memories for display, now and before (every memory read and sorted).
 void bm_ranked_top(benchmark::State& state, bool before) {
-    auto store = vh::bench::shared_memory_store(state.range(0));
-    if (!store) {
-        state.SkipWithError(store.error().c_str());
-        return;
-    }
-    Database& db = (*store)->db;
+    Database* store = store_or_skip(state);
+    if (store == nullptr) return;
+    Database& db = *store;
     for (auto _ : state) {
         std::size_t listed = 0;
         if (before) {
@@ -206,12 +211,9 @@ void bm_ranked_top(benchmark::State& state, bool before) {
 
 // Folding the recalls one 1% search left pending (the search itself untimed).
 void bm_fold(benchmark::State& state) {
-    auto store = vh::bench::shared_memory_store(state.range(0));
-    if (!store) {
-        state.SkipWithError(store.error().c_str());
-        return;
-    }
-    Database& db = (*store)->db;
+    Database* store = store_or_skip(state);
+    if (store == nullptr) return;
+    Database& db = *store;
     for (auto _ : state) {
         state.PauseTiming();
         auto hits = db.search_memories(vh::bench::kRareWord);
