@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "action_bus/action_types.hpp"
+#include "core/json.hpp"
 #include "database/store_fixture.hpp"
 #include "environment_awareness/fake_snapshot_provider.hpp"
 #include "pipeline/pipeline_fixture.hpp"
@@ -35,7 +38,9 @@ using action_bus::ActionResponse;
 using action_bus::ActionType;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using voice::VoiceState;
 
 using StateEvent = std::tuple<std::string, std::string, std::string>;
@@ -124,6 +129,23 @@ protected:
         EXPECT_TRUE(trigger());
         const auto events = voice_events();
         return events.empty() ? StateEvent{} : events.back();
+    }
+    // The desktop shows an editor, so "it" means that program; the resolver notes the text of
+    // every command it is given.
+    std::shared_ptr<std::vector<std::string>> show_an_editor() {
+        environment_awareness::EnvironmentContext snapshot =
+            environment_awareness::no_foreground_window_snapshot();
+        snapshot.active_window = {42, "report.txt - Notepad", "notepad.exe"};
+        snapshot.app = {environment_awareness::AppCategory::Editor, "notepad.exe"};
+        shared->services->snapshots =
+            std::make_shared<environment_awareness::fake::FakeSnapshotProvider>(snapshot);
+        auto seen = std::make_shared<std::vector<std::string>>();
+        shared->services->resolver = std::make_shared<test::FakeResolver>(
+            [this, seen](const conversation_context::ResolvedCommand& command) {
+                seen->push_back(command.rendered());
+                return resolved;
+            });
+        return seen;
     }
     VoiceState voice_state() { return voice::read_voice_state(*shared->voice_state); }
     test::Rows metric_names() {
@@ -242,19 +264,7 @@ TEST_F(HalvexRuntimeTest, ARecognizerErrorIsShownWholeAndSpokenAsItsFirstLine) {
 }
 
 TEST_F(HalvexRuntimeTest, TheIntentEntryIsWrittenOnlyWhenAReferenceWasResolved) {
-    // The desktop shows an editor, so "it" means that program.
-    environment_awareness::EnvironmentContext snapshot =
-        environment_awareness::no_foreground_window_snapshot();
-    snapshot.active_window = {42, "report.txt - Notepad", "notepad.exe"};
-    snapshot.app = {environment_awareness::AppCategory::Editor, "notepad.exe"};
-    shared->services->snapshots =
-        std::make_shared<environment_awareness::fake::FakeSnapshotProvider>(snapshot);
-    std::vector<std::string> seen;
-    shared->services->resolver = std::make_shared<test::FakeResolver>(
-        [&](const conversation_context::ResolvedCommand& command) {
-            seen.push_back(command.rendered());
-            return resolved;
-        });
+    const auto seen = show_an_editor();
 
     hears("open notepad");
     ASSERT_TRUE(trigger());
@@ -265,13 +275,61 @@ TEST_F(HalvexRuntimeTest, TheIntentEntryIsWrittenOnlyWhenAReferenceWasResolved) 
     voice::set_voice_state(*shared->voice_state, VoiceState::Processing);
     hears("close it");
     ASSERT_TRUE(trigger());
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_NE(seen[1], "close it");
+    ASSERT_EQ(seen->size(), 2u);
+    EXPECT_NE((*seen)[1], "close it");
     EXPECT_THAT(resolution_entries(),
-                ElementsAre("Context reference resolved: 'close it' -> '" + seen[1] + "'"));
+                ElementsAre("Context reference resolved: 'close it' -> '" + (*seen)[1] + "'"));
     // The dialogue keeps the words as heard.
     ASSERT_FALSE(dialogue().empty());
     EXPECT_EQ(dialogue().front(), std::make_pair(std::string("User"), std::string("close it")));
+}
+
+TEST_F(HalvexRuntimeTest, TheMemoryEngineReadsTheWordsAsHeard) {
+    // With a model key the memory engine asks the model about each turn.
+    ASSERT_TRUE((*db->lock())->set_setting("groq_api_key", "test-key"));
+    models->model().set_fallback(test::FakeAnswer::reply("[]"));
+    const auto seen = show_an_editor();
+
+    hears("close it");
+    ASSERT_TRUE(trigger());
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_NE(seen->front(), "close it");
+    const auto memory_prompts = [&] {
+        std::vector<std::string> found;
+        for (const std::string& prompt : models->model().prompts()) {
+            if (prompt.starts_with("You are the Autonomous Memory Engine")) found.push_back(prompt);
+        }
+        return found;
+    };
+    ASSERT_TRUE(test::wait_until([&] { return !memory_prompts().empty(); }));
+    const std::string prompt = memory_prompts().front();
+    EXPECT_THAT(prompt, HasSubstr("User: \"close it\""));
+    EXPECT_THAT(prompt, Not(HasSubstr(seen->front())));
+}
+
+TEST_F(HalvexRuntimeTest, TheTurnsTimingsCarryTheCommandsConfidence) {
+    struct Case {
+        std::optional<std::string> confidence_score;
+        OrderedJson intent_score;
+    };
+    for (const Case& row : {Case{"0.8", 0.8}, Case{std::nullopt, 1.0}, Case{"nan", nullptr},
+                            Case{"-inf", nullptr}}) {
+        SCOPED_TRACE(row.confidence_score.value_or("none"));
+        forget_events();
+        voice::set_voice_state(*shared->voice_state, VoiceState::Processing);
+        std::map<std::string, std::string> args{{"app_name", "notepad"}};
+        if (row.confidence_score) args["confidence_score"] = *row.confidence_score;
+        resolved = test::launch(args);
+        hears("open notepad");
+        ASSERT_TRUE(trigger());
+
+        const auto timings = fresh("dev-perf");
+        ASSERT_EQ(timings.size(), 1u);
+        EXPECT_EQ(timings[0].payload["intent_score"], row.intent_score);
+        EXPECT_TRUE(timings[0].payload["whisper_latency"].is_number_unsigned());
+        ASSERT_TRUE(speech.wait_for_sentences(1));
+        speech.clear();
+    }
 }
 
 TEST_F(HalvexRuntimeTest, AStateMovedDuringTheRunIsLeftAsItIs) {
