@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "database/store_fixture.hpp"
 #include "environment_awareness/fake_snapshot_provider.hpp"
 #include "pipeline/pipeline_fixture.hpp"
+#include "pipeline/reply_threads.hpp"
 #include "platform/fake/map_env.hpp"
 #include "platform/fake/scripted_recognizer.hpp"
 #include "support/diag_capture.hpp"
@@ -166,6 +168,7 @@ protected:
 };
 
 TEST_F(HalvexRuntimeTest, ARecordedCommandRunsAndItsReplyIsAnnounced) {
+    speech.hold();  // the reply stays in work until released
     hears("open notepad");
     ASSERT_TRUE(trigger());
 
@@ -191,7 +194,42 @@ TEST_F(HalvexRuntimeTest, ARecordedCommandRunsAndItsReplyIsAnnounced) {
     EXPECT_EQ(stored_turns().front(),
               (std::vector<test::Cell>{std::string("User"), std::string("open notepad")}));
     ASSERT_TRUE(speech.wait_for_sentences(1));
-    EXPECT_THAT(speech.spoken(), ElementsAre(said[1].second));
+    EXPECT_EQ(speech.sentences(), std::vector<std::string>{said[1].second});
+
+    // Once spoken, the reply ends the turn Idle.
+    speech.release();
+    pipeline::wait_for_reply_threads();
+    EXPECT_EQ(voice_state(), VoiceState::Idle);
+    EXPECT_EQ(voice_events().back(), (StateEvent{"idle", "", ""}));
+}
+
+TEST_F(HalvexRuntimeTest, TheReplyIsAnnouncedBeforeItIsSpoken) {
+    // A short reply can be spoken before the run has finished its own steps; its end (Idle)
+    // must still come after the run's Speaking, so the run announces Speaking before it hands
+    // the reply over. Each turn is a new chance for the reply to overtake the run.
+    constexpr std::size_t kTurns = 20;
+    std::vector<VoiceState> when_spoken;
+    std::mutex mutex;
+    speech.use_settings([&] {
+        std::lock_guard lock(mutex);
+        when_spoken.push_back(voice_state());
+        return voice::tts::SpeechSettings{};
+    });
+    for (std::size_t turn = 0; turn < kTurns; ++turn) {
+        SCOPED_TRACE(turn);
+        forget_events();
+        voice::set_voice_state(*shared->voice_state, VoiceState::Processing);
+        hears("open notepad");
+        ASSERT_TRUE(trigger());
+        pipeline::wait_for_reply_threads();
+        EXPECT_EQ(voice_state(), VoiceState::Idle);
+        const auto events = voice_events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(std::get<0>(events[events.size() - 2]), "speaking");
+        EXPECT_EQ(events.back(), (StateEvent{"idle", "", ""}));
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(when_spoken, std::vector<VoiceState>(kTurns, VoiceState::Speaking));
 }
 
 TEST_F(HalvexRuntimeTest, ARecordingWithoutWordsResumesTheInterruptedSpeech) {
@@ -229,6 +267,7 @@ TEST_F(HalvexRuntimeTest, TheResumeReplyEndsIdleWithoutAMessage) {
 }
 
 TEST_F(HalvexRuntimeTest, AReplyThatOnlyLooksLikeTheResumeReplyIsSpoken) {
+    speech.hold();  // still being spoken when the run ends
     EXPECT_EQ(last_event_for_reply("resuming speech"),
               (StateEvent{"speaking", "", "resuming speech"}));
     EXPECT_EQ(voice_state(), VoiceState::Speaking);
