@@ -10,14 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_support.hpp"
@@ -27,6 +24,7 @@
 #include "platform/linux/espeak_speech.hpp"
 #include "platform/linux/process_runner.hpp"
 #include "platform/sound_codec.hpp"
+#include "speech_timing.hpp"
 #include "voice/sentence_player.hpp"
 #include "voice/speech_settings.hpp"
 #include "voice/tts.hpp"
@@ -36,85 +34,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using vh::voice::tts::SentenceJob;
-
-// Notes the moment of every play and purge.
-class MarkingSoundOut final : public vh::platform::SoundOut {
-public:
-    vh::Result<void> play_wav(std::span<const std::uint8_t>) override {
-        mark(plays_);
-        return vh::ok();
-    }
-    vh::Result<void> play_file(std::string_view, bool) override { return vh::ok(); }
-    void stop() override { mark(stops_); }
-
-    // Waits for the play with this index and gives its moment.
-    Clock::time_point wait_play(std::size_t index) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return plays_.size() > index; });
-        return plays_[index];
-    }
-    std::vector<Clock::time_point> stops() {
-        std::lock_guard lock(mutex_);
-        return stops_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        plays_.clear();
-        stops_.clear();
-    }
-
-private:
-    void mark(std::vector<Clock::time_point>& list) {
-        const auto now = Clock::now();
-        {
-            std::lock_guard lock(mutex_);
-            list.push_back(now);
-        }
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Clock::time_point> plays_;
-    std::vector<Clock::time_point> stops_;
-};
-
-// A clock whose playback wait ends at once (or, when holding, only when the sentence is
-// stopped, looked at every 20 µs so the wait ends right after the stop), noting when each wait
-// ended.
-class InstantClock final : public vh::platform::Clock {
-public:
-    SystemTime system_now() const override { return std::chrono::system_clock::now(); }
-    SteadyTime steady_now() const override { return std::chrono::steady_clock::now(); }
-    void sleep_for(Duration) override {}
-    void call_after(Duration, std::function<void()> fn) override { fn(); }
-    bool wait_until(SteadyTime deadline, const std::function<bool()>& ready,
-                    std::stop_token stop) override {
-        (void)deadline;
-        bool result = ready();
-        while (hold && !result && !stop.stop_requested()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-            result = ready();
-        }
-        std::lock_guard lock(mutex_);
-        wait_ends_.push_back(std::chrono::steady_clock::now());
-        return result;
-    }
-    std::vector<SteadyTime> wait_ends() {
-        std::lock_guard lock(mutex_);
-        return wait_ends_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        wait_ends_.clear();
-    }
-
-    bool hold = false;
-
-private:
-    std::mutex mutex_;
-    std::vector<SteadyTime> wait_ends_;
-};
+using vh::bench::InstantClock;
+using vh::bench::MarkingSoundOut;
 
 // A data folder with a store holding the voice preferences, optionally the Piper stand-in and
 // a voice, and the speech output installed over it.

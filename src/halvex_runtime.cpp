@@ -107,6 +107,10 @@ void run_command(const shell::AppHandle& app, app_state::AppState& state,
     (void)pipeline::refresh_desktop_snapshot(state, "HalvexRuntime: Captured environment: ");
 
     const std::int64_t memories_before = pipeline::last_memory_id(state);
+    // A reply spoken by the reply worker is announced before it is handed over: the worker
+    // ends Speaking with Idle once the reply has been spoken, and a short reply can be spoken
+    // before this thread gets here, which would leave Speaking for good.
+    bool announced = false;
     const pipeline::ResolvedCommandOutcome outcome = pipeline::run_user_command(
         transcript, std::move(voice), state, app,
         [&](const conversation_context::ResolvedCommand& resolved) {
@@ -115,6 +119,10 @@ void run_command(const shell::AppHandle& app, app_state::AppState& state,
             dev_log::log_dev_event(app, "Intent", "info",
                                    "Context reference resolved: '" + transcript + "' -> '" +
                                        rendered + "'");
+        },
+        [&](const std::string& reply) {
+            end_run(app, &state, VoiceState::Speaking, reply);
+            announced = true;
         });
     const pipeline::CommandResult& result = outcome.result;
     log_metric(state, "action_execution", static_cast<double>(result.latency_ms));
@@ -126,6 +134,7 @@ void run_command(const shell::AppHandle& app, app_state::AppState& state,
     });
     ipc::emit_dev_perf(app, {recognition_ms, result.confidence, result.latency_ms,
                              memories_count(state)});
+    if (announced) return;
     if (result.reply.empty() || result.reply == pipeline::kResumingSpeech) {
         end_run(app, &state, VoiceState::Idle, "");
     } else {

@@ -199,7 +199,8 @@ std::optional<std::string> alias_teaching_text(std::string_view text) {
 ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
                                                 std::optional<voice::VoiceCharacteristics> voice,
                                                 app_state::AppState& state,
-                                                const shell::AppHandle& app) {
+                                                const shell::AppHandle& app,
+                                                const BeforeReplySpoken& before_speaking) {
     (void)voice;  // accepted for the spoken road; nothing reads it yet
     if (auto stopped = run_control_phrases(command.typed(), state, app)) return std::move(*stopped);
 
@@ -237,6 +238,7 @@ ResolvedCommandOutcome execute_resolved_command(const ResolvedCommand& command,
     }
     record_reply(result.reply, state, app);
     if (resuming) return {std::move(result), false};
+    if (before_speaking) before_speaking(result.reply);
     const bool started =
         queue_reply([reply = result.reply, app] { speak_reply(reply, app); });
     return {std::move(result), started};

@@ -7,6 +7,7 @@
 // outside text (a selection, the screen) is only ever data, and whatever goes on to the language
 // model, the memory store or an agent is the typed text again.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,10 +45,13 @@ std::optional<ResolvedCommandOutcome> run_control_phrases(std::string_view typed
 // whose shortcut is not a question word or pronoun. None for every other text.
 std::optional<std::string> alias_teaching_text(std::string_view text);
 
+// Hears the reply just before it goes to the reply worker (only a reply that is spoken there).
+using BeforeReplySpoken = std::function<void(const std::string& reply)>;
+
 ResolvedCommandOutcome execute_resolved_command(
     const conversation_context::ResolvedCommand& command,
     std::optional<voice::VoiceCharacteristics> voice, app_state::AppState& state,
-    const shell::AppHandle& app);
+    const shell::AppHandle& app, const BeforeReplySpoken& before_speaking = {});
 
 // A text with no resolved reference (ResolvedCommand::plain).
 ResolvedCommandOutcome execute_resolved_command(std::string_view text,

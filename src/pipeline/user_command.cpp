@@ -23,14 +23,15 @@ environment_awareness::EnvironmentContext refresh_desktop_snapshot(app_state::Ap
 ResolvedCommandOutcome run_user_command(const std::string& text,
                                         std::optional<voice::VoiceCharacteristics> voice,
                                         app_state::AppState& state, const shell::AppHandle& app,
-                                        const ResolvedHook& on_resolved) {
+                                        const ResolvedHook& on_resolved,
+                                        const BeforeReplySpoken& before_speaking) {
     if (auto stopped = run_control_phrases(text, state, app)) return std::move(*stopped);
     auto resolved = conversation_context::ResolvedCommand::plain(text);
     if (auto context = state.conversation->lock()) {
         resolved = (*context)->resolve_references(text);
     }
     if (on_resolved) on_resolved(resolved);
-    return execute_resolved_command(resolved, std::move(voice), state, app);
+    return execute_resolved_command(resolved, std::move(voice), state, app, before_speaking);
 }
 
 std::int64_t last_memory_id(app_state::AppState& state) {

@@ -33,11 +33,13 @@ using ResolvedHook = std::function<void(const conversation_context::ResolvedComm
 
 // The emergency and task-control phrases are read as given, before any reference is resolved;
 // every other command has its references turned into placeholders, so outside text is never
-// read as command words. Runs on the calling thread.
+// read as command words. Runs on the calling thread. `before_speaking` hears a reply just before
+// it is handed to the reply worker.
 ResolvedCommandOutcome run_user_command(const std::string& text,
                                         std::optional<voice::VoiceCharacteristics> voice,
                                         app_state::AppState& state, const shell::AppHandle& app,
-                                        const ResolvedHook& on_resolved = {});
+                                        const ResolvedHook& on_resolved = {},
+                                        const BeforeReplySpoken& before_speaking = {});
 
 // The highest memory id stored so far, before a command runs (the largest id when the store
 // cannot tell, so nothing counts as stored since).

@@ -7,15 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "action_bus/action_types.hpp"
+#include "core/json.hpp"
 #include "database/store_fixture.hpp"
 #include "environment_awareness/fake_snapshot_provider.hpp"
 #include "pipeline/pipeline_fixture.hpp"
+#include "pipeline/reply_threads.hpp"
 #include "platform/fake/map_env.hpp"
 #include "platform/fake/scripted_recognizer.hpp"
 #include "support/diag_capture.hpp"
@@ -35,7 +40,9 @@ using action_bus::ActionResponse;
 using action_bus::ActionType;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using voice::VoiceState;
 
 using StateEvent = std::tuple<std::string, std::string, std::string>;
@@ -125,6 +132,23 @@ protected:
         const auto events = voice_events();
         return events.empty() ? StateEvent{} : events.back();
     }
+    // The desktop shows an editor, so "it" means that program; the resolver notes the text of
+    // every command it is given.
+    std::shared_ptr<std::vector<std::string>> show_an_editor() {
+        environment_awareness::EnvironmentContext snapshot =
+            environment_awareness::no_foreground_window_snapshot();
+        snapshot.active_window = {42, "report.txt - Notepad", "notepad.exe"};
+        snapshot.app = {environment_awareness::AppCategory::Editor, "notepad.exe"};
+        shared->services->snapshots =
+            std::make_shared<environment_awareness::fake::FakeSnapshotProvider>(snapshot);
+        auto seen = std::make_shared<std::vector<std::string>>();
+        shared->services->resolver = std::make_shared<test::FakeResolver>(
+            [this, seen](const conversation_context::ResolvedCommand& command) {
+                seen->push_back(command.rendered());
+                return resolved;
+            });
+        return seen;
+    }
     VoiceState voice_state() { return voice::read_voice_state(*shared->voice_state); }
     test::Rows metric_names() {
         return raw.rows("SELECT metric_name FROM performance_metrics ORDER BY id");
@@ -144,6 +168,7 @@ protected:
 };
 
 TEST_F(HalvexRuntimeTest, ARecordedCommandRunsAndItsReplyIsAnnounced) {
+    speech.hold();  // the reply stays in work until released
     hears("open notepad");
     ASSERT_TRUE(trigger());
 
@@ -169,7 +194,42 @@ TEST_F(HalvexRuntimeTest, ARecordedCommandRunsAndItsReplyIsAnnounced) {
     EXPECT_EQ(stored_turns().front(),
               (std::vector<test::Cell>{std::string("User"), std::string("open notepad")}));
     ASSERT_TRUE(speech.wait_for_sentences(1));
-    EXPECT_THAT(speech.spoken(), ElementsAre(said[1].second));
+    EXPECT_EQ(speech.sentences(), std::vector<std::string>{said[1].second});
+
+    // Once spoken, the reply ends the turn Idle.
+    speech.release();
+    pipeline::wait_for_reply_threads();
+    EXPECT_EQ(voice_state(), VoiceState::Idle);
+    EXPECT_EQ(voice_events().back(), (StateEvent{"idle", "", ""}));
+}
+
+TEST_F(HalvexRuntimeTest, TheReplyIsAnnouncedBeforeItIsSpoken) {
+    // A short reply can be spoken before the run has finished its own steps; its end (Idle)
+    // must still come after the run's Speaking, so the run announces Speaking before it hands
+    // the reply over. Each turn is a new chance for the reply to overtake the run.
+    constexpr std::size_t kTurns = 20;
+    std::vector<VoiceState> when_spoken;
+    std::mutex mutex;
+    speech.use_settings([&] {
+        std::lock_guard lock(mutex);
+        when_spoken.push_back(voice_state());
+        return voice::tts::SpeechSettings{};
+    });
+    for (std::size_t turn = 0; turn < kTurns; ++turn) {
+        SCOPED_TRACE(turn);
+        forget_events();
+        voice::set_voice_state(*shared->voice_state, VoiceState::Processing);
+        hears("open notepad");
+        ASSERT_TRUE(trigger());
+        pipeline::wait_for_reply_threads();
+        EXPECT_EQ(voice_state(), VoiceState::Idle);
+        const auto events = voice_events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(std::get<0>(events[events.size() - 2]), "speaking");
+        EXPECT_EQ(events.back(), (StateEvent{"idle", "", ""}));
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(when_spoken, std::vector<VoiceState>(kTurns, VoiceState::Speaking));
 }
 
 TEST_F(HalvexRuntimeTest, ARecordingWithoutWordsResumesTheInterruptedSpeech) {
@@ -207,6 +267,7 @@ TEST_F(HalvexRuntimeTest, TheResumeReplyEndsIdleWithoutAMessage) {
 }
 
 TEST_F(HalvexRuntimeTest, AReplyThatOnlyLooksLikeTheResumeReplyIsSpoken) {
+    speech.hold();  // still being spoken when the run ends
     EXPECT_EQ(last_event_for_reply("resuming speech"),
               (StateEvent{"speaking", "", "resuming speech"}));
     EXPECT_EQ(voice_state(), VoiceState::Speaking);
@@ -242,19 +303,7 @@ TEST_F(HalvexRuntimeTest, ARecognizerErrorIsShownWholeAndSpokenAsItsFirstLine) {
 }
 
 TEST_F(HalvexRuntimeTest, TheIntentEntryIsWrittenOnlyWhenAReferenceWasResolved) {
-    // The desktop shows an editor, so "it" means that program.
-    environment_awareness::EnvironmentContext snapshot =
-        environment_awareness::no_foreground_window_snapshot();
-    snapshot.active_window = {42, "report.txt - Notepad", "notepad.exe"};
-    snapshot.app = {environment_awareness::AppCategory::Editor, "notepad.exe"};
-    shared->services->snapshots =
-        std::make_shared<environment_awareness::fake::FakeSnapshotProvider>(snapshot);
-    std::vector<std::string> seen;
-    shared->services->resolver = std::make_shared<test::FakeResolver>(
-        [&](const conversation_context::ResolvedCommand& command) {
-            seen.push_back(command.rendered());
-            return resolved;
-        });
+    const auto seen = show_an_editor();
 
     hears("open notepad");
     ASSERT_TRUE(trigger());
@@ -265,13 +314,61 @@ TEST_F(HalvexRuntimeTest, TheIntentEntryIsWrittenOnlyWhenAReferenceWasResolved) 
     voice::set_voice_state(*shared->voice_state, VoiceState::Processing);
     hears("close it");
     ASSERT_TRUE(trigger());
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_NE(seen[1], "close it");
+    ASSERT_EQ(seen->size(), 2u);
+    EXPECT_NE((*seen)[1], "close it");
     EXPECT_THAT(resolution_entries(),
-                ElementsAre("Context reference resolved: 'close it' -> '" + seen[1] + "'"));
+                ElementsAre("Context reference resolved: 'close it' -> '" + (*seen)[1] + "'"));
     // The dialogue keeps the words as heard.
     ASSERT_FALSE(dialogue().empty());
     EXPECT_EQ(dialogue().front(), std::make_pair(std::string("User"), std::string("close it")));
+}
+
+TEST_F(HalvexRuntimeTest, TheMemoryEngineReadsTheWordsAsHeard) {
+    // With a model key the memory engine asks the model about each turn.
+    ASSERT_TRUE((*db->lock())->set_setting("groq_api_key", "test-key"));
+    models->model().set_fallback(test::FakeAnswer::reply("[]"));
+    const auto seen = show_an_editor();
+
+    hears("close it");
+    ASSERT_TRUE(trigger());
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_NE(seen->front(), "close it");
+    const auto memory_prompts = [&] {
+        std::vector<std::string> found;
+        for (const std::string& prompt : models->model().prompts()) {
+            if (prompt.starts_with("You are the Autonomous Memory Engine")) found.push_back(prompt);
+        }
+        return found;
+    };
+    ASSERT_TRUE(test::wait_until([&] { return !memory_prompts().empty(); }));
+    const std::string prompt = memory_prompts().front();
+    EXPECT_THAT(prompt, HasSubstr("User: \"close it\""));
+    EXPECT_THAT(prompt, Not(HasSubstr(seen->front())));
+}
+
+TEST_F(HalvexRuntimeTest, TheTurnsTimingsCarryTheCommandsConfidence) {
+    struct Case {
+        std::optional<std::string> confidence_score;
+        OrderedJson intent_score;
+    };
+    for (const Case& row : {Case{"0.8", 0.8}, Case{std::nullopt, 1.0}, Case{"nan", nullptr},
+                            Case{"-inf", nullptr}}) {
+        SCOPED_TRACE(row.confidence_score.value_or("none"));
+        forget_events();
+        voice::set_voice_state(*shared->voice_state, VoiceState::Processing);
+        std::map<std::string, std::string> args{{"app_name", "notepad"}};
+        if (row.confidence_score) args["confidence_score"] = *row.confidence_score;
+        resolved = test::launch(args);
+        hears("open notepad");
+        ASSERT_TRUE(trigger());
+
+        const auto timings = fresh("dev-perf");
+        ASSERT_EQ(timings.size(), 1u);
+        EXPECT_EQ(timings[0].payload["intent_score"], row.intent_score);
+        EXPECT_TRUE(timings[0].payload["whisper_latency"].is_number_unsigned());
+        ASSERT_TRUE(speech.wait_for_sentences(1));
+        speech.clear();
+    }
 }
 
 TEST_F(HalvexRuntimeTest, AStateMovedDuringTheRunIsLeftAsItIs) {
