@@ -118,6 +118,23 @@ TEST(HeadlessEndToEnd, SigtermAfterAnAnsweredRequestEndsNormally) {
     EXPECT_EQ(count_of(lines_of(end.err), kExitingLine), 1U) << end.err;
 }
 
+// The desktop shell is a module loaded only for windows: a headless run maps neither it nor
+// GTK and WebKit.
+TEST(HeadlessEndToEnd, LeavesTheDesktopShellUnloaded) {
+    ProgramHome home;
+    HeadlessDriver driver(home.options());
+    std::vector<std::string> seen;
+    expect_answer(driver, seen, R"({"id":1,"cmd":"js_console_log","args":{"message":"hi"}})",
+                  {R"({"id":1,"ok":true,"value":null})"});
+    const auto maps = read_file("/proc/" + std::to_string(driver.pid()) + "/maps");
+    ASSERT_TRUE(maps);
+    ASSERT_NE(maps->find("libsqlite3.so"), std::string::npos) << *maps;
+    for (const char* library :
+         {"vorn_halvex_os_desktop.so", "libgtk-3.so", "libwebkit2gtk-4.1.so"}) {
+        EXPECT_EQ(maps->find(library), std::string::npos) << library;
+    }
+}
+
 TEST(HeadlessEndToEnd, AnUnusableDataFolderFailsBeforeAnythingElse) {
     ProgramHome home;
     write_file(home.local() + "/vorn_halvex_os", "not a folder");
