@@ -1,22 +1,9 @@
 #include "shell/desktop_module.hpp"
 
-#include <dlfcn.h>
-
-#include <string>
-
+#include "platform/linux/shared_library.hpp"
 #include "platform/system.hpp"
 
 namespace vh::shell {
-namespace {
-
-using DesktopEntry = void (*)(BackendFactory*);
-
-std::string loader_error() {
-    const char* text = ::dlerror();
-    return text != nullptr ? text : "unknown error";
-}
-
-}  // namespace
 
 Result<std::filesystem::path> desktop_module_path() {
     auto program = platform::current_exe_path();
@@ -25,16 +12,12 @@ Result<std::filesystem::path> desktop_module_path() {
 }
 
 Result<BackendFactory> load_desktop_backend(const std::filesystem::path& module) {
-    // Never unloaded: the windows and their libraries live until the process ends.
-    // The loader's message names the file.
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) return err(loader_error());
-    void* symbol = ::dlsym(handle, kDesktopEntry);
-    if (symbol == nullptr) {
-        return err(module.string() + " has no " + kDesktopEntry + ": " + loader_error());
-    }
+    auto library = platform::SharedLibrary::open(module.string());
+    if (!library) return err(library.error());
+    void (*entry)(BackendFactory*) = nullptr;
+    if (auto bound = library->bind(kDesktopEntry, entry); !bound) return err(bound.error());
     BackendFactory factory;
-    reinterpret_cast<DesktopEntry>(symbol)(&factory);
+    entry(&factory);
     if (!factory) return err(module.string() + " gave no desktop shell");
     return factory;
 }
