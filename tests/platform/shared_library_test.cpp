@@ -30,6 +30,16 @@ TEST(SharedLibrary, ErrorsNameTheFileAndTheSymbol) {
     EXPECT_EQ(bound.error().rfind("libm.so.6 has no vh_no_such_function: ", 0), 0U)
         << bound.error();
     EXPECT_EQ(nothing, nullptr);
+
+    // Of lookups made together, the first that failed is the error.
+    double (*sine)(double) = nullptr;
+    const auto together = SharedLibrary::all_bound(
+        {library->bind("sin", sine), library->bind("vh_first_missing", nothing),
+         library->bind("vh_second_missing", nothing)});
+    ASSERT_FALSE(together);
+    EXPECT_NE(together.error().find("vh_first_missing"), std::string::npos) << together.error();
+    EXPECT_NE(sine, nullptr);
+    EXPECT_TRUE(SharedLibrary::all_bound({library->bind("sin", sine)}));
 }
 
 }  // namespace

@@ -43,13 +43,12 @@ Result<Espeak> open_library() {
     auto library = SharedLibrary::open("libespeak-ng.so.1");
     if (!library) return err("espeak-ng cannot be loaded: " + library.error());
     Espeak espeak;
-    for (const Result<void>& bound :
-         {library->bind("espeak_Initialize", espeak.initialize),
-          library->bind("espeak_SetSynthCallback", espeak.set_synth_callback),
-          library->bind("espeak_SetVoiceByName", espeak.set_voice_by_name),
-          library->bind("espeak_Synth", espeak.synth)}) {
-        if (!bound) return err("espeak-ng cannot be loaded: " + bound.error());
-    }
+    const Result<void> bound = SharedLibrary::all_bound(
+        {library->bind("espeak_Initialize", espeak.initialize),
+         library->bind("espeak_SetSynthCallback", espeak.set_synth_callback),
+         library->bind("espeak_SetVoiceByName", espeak.set_voice_by_name),
+         library->bind("espeak_Synth", espeak.synth)});
+    if (!bound) return err("espeak-ng cannot be loaded: " + bound.error());
     return espeak;
 }
 

@@ -66,23 +66,23 @@ Result<PocketSphinx> open_library() {
     if (!library) return err("the speech recognizer cannot be loaded: " + library.error());
     PocketSphinx api;
     // SphinxBase's functions are found through PocketSphinx, which links it.
-    for (const Result<void>& bound : {library->bind("cmd_ln_init", api.config_init),
-                                      library->bind("cmd_ln_free_r", api.config_free),
-                                      library->bind("ps_args", api.args),
-                                      library->bind("ps_init", api.init),
-                                      library->bind("ps_free", api.free),
-                                      library->bind("ps_set_lm_file", api.set_lm_file),
-                                      library->bind("ps_set_jsgf_string", api.set_jsgf_string),
-                                      library->bind("ps_lookup_word", api.lookup_word),
-                                      library->bind("ckd_free", api.free_phones),
-                                      library->bind("ps_set_search", api.set_search),
-                                      library->bind("ps_start_utt", api.start_utt),
-                                      library->bind("ps_process_raw", api.process_raw),
-                                      library->bind("ps_end_utt", api.end_utt),
-                                      library->bind("ps_get_hyp", api.get_hyp),
-                                      library->bind("ps_get_n_frames", api.get_n_frames)}) {
-        if (!bound) return err("the speech recognizer cannot be loaded: " + bound.error());
-    }
+    const Result<void> bound =
+        SharedLibrary::all_bound({library->bind("cmd_ln_init", api.config_init),
+                                  library->bind("cmd_ln_free_r", api.config_free),
+                                  library->bind("ps_args", api.args),
+                                  library->bind("ps_init", api.init),
+                                  library->bind("ps_free", api.free),
+                                  library->bind("ps_set_lm_file", api.set_lm_file),
+                                  library->bind("ps_set_jsgf_string", api.set_jsgf_string),
+                                  library->bind("ps_lookup_word", api.lookup_word),
+                                  library->bind("ckd_free", api.free_phones),
+                                  library->bind("ps_set_search", api.set_search),
+                                  library->bind("ps_start_utt", api.start_utt),
+                                  library->bind("ps_process_raw", api.process_raw),
+                                  library->bind("ps_end_utt", api.end_utt),
+                                  library->bind("ps_get_hyp", api.get_hyp),
+                                  library->bind("ps_get_n_frames", api.get_n_frames)});
+    if (!bound) return err("the speech recognizer cannot be loaded: " + bound.error());
     return api;
 }
 

@@ -27,4 +27,11 @@ Result<void*> SharedLibrary::symbol(const char* name) const {
     return found;
 }
 
+Result<void> SharedLibrary::all_bound(std::initializer_list<Result<void>> bound) {
+    for (const Result<void>& one : bound) {
+        if (!one) return one;
+    }
+    return ok();
+}
+
 }  // namespace vh::platform

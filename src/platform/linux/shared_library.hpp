@@ -3,6 +3,7 @@
 // libraries only some features use, so that a start does not map them (nor what they bring).
 // A library once opened stays for the rest of the process.
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,9 @@ public:
         function = reinterpret_cast<F>(*found);
         return ok();
     }
+
+    // The first failure among bind() calls made together, or ok.
+    static Result<void> all_bound(std::initializer_list<Result<void>> bound);
 
 private:
     SharedLibrary(void* handle, std::string file) : handle_(handle), file_(std::move(file)) {}
