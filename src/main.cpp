@@ -1,5 +1,5 @@
-// The program entry: chooses the shell backend (the desktop windows, or the headless shell with
-// --headless) and the platform, runs the assistant, and ends the process without running
+// The program entry: chooses the shell backend (the desktop windows from the desktop module, or
+// the headless shell with --headless) and the platform, runs the assistant, and ends the process without running
 // static destructors (background tasks never stop).
 
 #include <csignal>
@@ -12,7 +12,7 @@
 #include "diag/diag.hpp"
 #include "platform_choice.hpp"
 #include "rt/runtime.hpp"
-#include "shell/gtk/gtk_backend.hpp"
+#include "shell/desktop_module.hpp"
 #include "shell/headless/headless_backend.hpp"
 #include "startup.hpp"
 #include "voice/speech_services.hpp"
@@ -20,6 +20,12 @@
 namespace {
 
 constexpr int kUsageExit = 2;
+
+vh::Result<vh::shell::BackendFactory> load_desktop() {
+    auto module = vh::shell::desktop_module_path();
+    if (!module) return vh::err(module.error());
+    return vh::shell::load_desktop_backend(*module);
+}
 
 }  // namespace
 
@@ -45,7 +51,12 @@ int main(int argc, char** argv) {
         driven.work_done = [] { return vh::rt::runtime().in_flight() == 0; };
         options.backend = vh::shell::headless::headless_backend(std::move(driven));
     } else {
-        options.backend = vh::shell::gtk::gtk_backend();
+        auto desktop = load_desktop();
+        if (!desktop) {
+            vh::diag::err("Failed to load the desktop shell: " + desktop.error());
+            return vh::startup::kStartupFailureExit;
+        }
+        options.backend = std::move(*desktop);
     }
     const int code = vh::startup::run(options);
     // The speech output's temporary folder goes before the process does.

@@ -56,13 +56,18 @@ Json answer_to(HeadlessDriver& driver, std::vector<std::string>& seen,
     return Json::parse(*line, nullptr, false);
 }
 
+// The first request of a run: a console line, answered once the program is up.
+void answer_console_line(HeadlessDriver& driver, std::vector<std::string>& seen) {
+    expect_answer(driver, seen, R"({"id":1,"cmd":"js_console_log","args":{"message":"hi"}})",
+                  {R"({"id":1,"ok":true,"value":null})"});
+}
+
 TEST(HeadlessEndToEnd, OneSessionAnswersEachRequestInTurn) {
     ProgramHome home;
     HeadlessDriver driver(home.options());
     std::vector<std::string> seen;
 
-    expect_answer(driver, seen, R"({"id":1,"cmd":"js_console_log","args":{"message":"hi"}})",
-                  {R"({"id":1,"ok":true,"value":null})"});
+    answer_console_line(driver, seen);
     expect_answer(
         driver, seen, R"({"id":2,"cmd":"toggle_ocr"})",
         {R"({"id":2,"ok":false,"error":"command \"toggle_ocr\": missing argument \"enabled\""})"});
@@ -108,14 +113,29 @@ TEST(HeadlessEndToEnd, SigtermAfterAnAnsweredRequestEndsNormally) {
     ProgramHome home;
     HeadlessDriver driver(home.options());
     std::vector<std::string> seen;
-    expect_answer(driver, seen, R"({"id":1,"cmd":"js_console_log","args":{"message":"hi"}})",
-                  {R"({"id":1,"ok":true,"value":null})"});
+    answer_console_line(driver, seen);
     driver.terminate();
     // The program ends on the signal alone: its input is still open.
     EXPECT_EQ(driver.read_line(), std::nullopt);
     const DriverEnd end = driver.wait();
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(count_of(lines_of(end.err), kExitingLine), 1U) << end.err;
+}
+
+// The desktop shell is a module loaded only for windows: a headless run maps neither it nor
+// GTK and WebKit.
+TEST(HeadlessEndToEnd, LeavesTheDesktopShellUnloaded) {
+    ProgramHome home;
+    HeadlessDriver driver(home.options());
+    std::vector<std::string> seen;
+    answer_console_line(driver, seen);
+    const auto maps = read_file("/proc/" + std::to_string(driver.pid()) + "/maps");
+    ASSERT_TRUE(maps);
+    ASSERT_NE(maps->find("libsqlite3.so"), std::string::npos) << *maps;
+    for (const char* library :
+         {"vorn_halvex_os_desktop.so", "libgtk-3.so", "libwebkit2gtk-4.1.so"}) {
+        EXPECT_EQ(maps->find(library), std::string::npos) << library;
+    }
 }
 
 TEST(HeadlessEndToEnd, AnUnusableDataFolderFailsBeforeAnythingElse) {

@@ -7,6 +7,7 @@
 
 #include "paths.hpp"
 #include "platform/linux/command_grammar.hpp"
+#include "platform/linux/shared_library.hpp"
 #include "platform/sound_codec.hpp"
 #include "text/utf8.hpp"
 
@@ -40,9 +41,66 @@ struct Pass {
     std::chrono::duration<double, std::milli> time{};
 };
 
+// The library's functions. PocketSphinx is opened on first use, not linked: with SphinxBase it
+// brings LAPACK, BLAS and the Fortran run time, which every start would otherwise map.
+struct PocketSphinx {
+    decltype(&cmd_ln_init) config_init = nullptr;
+    decltype(&cmd_ln_free_r) config_free = nullptr;
+    decltype(&ps_args) args = nullptr;
+    decltype(&ps_init) init = nullptr;
+    decltype(&ps_free) free = nullptr;
+    decltype(&ps_set_lm_file) set_lm_file = nullptr;
+    decltype(&ps_set_jsgf_string) set_jsgf_string = nullptr;
+    decltype(&ps_lookup_word) lookup_word = nullptr;
+    decltype(&ckd_free) free_phones = nullptr;
+    decltype(&ps_set_search) set_search = nullptr;
+    decltype(&ps_start_utt) start_utt = nullptr;
+    decltype(&ps_process_raw) process_raw = nullptr;
+    decltype(&ps_end_utt) end_utt = nullptr;
+    decltype(&ps_get_hyp) get_hyp = nullptr;
+    decltype(&ps_get_n_frames) get_n_frames = nullptr;
+};
+
+Result<PocketSphinx> open_library() {
+    auto library = SharedLibrary::open("libpocketsphinx.so.3");
+    if (!library) return err("the speech recognizer cannot be loaded: " + library.error());
+    PocketSphinx api;
+    // SphinxBase's functions are found through PocketSphinx, which links it.
+    const Result<void> bound =
+        SharedLibrary::all_bound({library->bind("cmd_ln_init", api.config_init),
+                                  library->bind("cmd_ln_free_r", api.config_free),
+                                  library->bind("ps_args", api.args),
+                                  library->bind("ps_init", api.init),
+                                  library->bind("ps_free", api.free),
+                                  library->bind("ps_set_lm_file", api.set_lm_file),
+                                  library->bind("ps_set_jsgf_string", api.set_jsgf_string),
+                                  library->bind("ps_lookup_word", api.lookup_word),
+                                  library->bind("ckd_free", api.free_phones),
+                                  library->bind("ps_set_search", api.set_search),
+                                  library->bind("ps_start_utt", api.start_utt),
+                                  library->bind("ps_process_raw", api.process_raw),
+                                  library->bind("ps_end_utt", api.end_utt),
+                                  library->bind("ps_get_hyp", api.get_hyp),
+                                  library->bind("ps_get_n_frames", api.get_n_frames)});
+    if (!bound) return err("the speech recognizer cannot be loaded: " + bound.error());
+    return api;
+}
+
+// Opened once per process; the outcome is kept, so a machine without the library does not try
+// again at each recognition.
+const Result<PocketSphinx>& library() {
+    static const Result<PocketSphinx> once = open_library();
+    return once;
+}
+
 }  // namespace
 
 struct PocketSphinxRecognizer::Decoder {
+    explicit Decoder(const PocketSphinx& library) : api(library) {}
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    const PocketSphinx& api;
     ps_decoder_t* ps = nullptr;
     // The phrase list the grammar was built from, and whether a grammar is loaded.
     std::vector<std::string> phrases;
@@ -50,13 +108,13 @@ struct PocketSphinxRecognizer::Decoder {
     bool has_grammar = false;
 
     ~Decoder() {
-        if (ps != nullptr) ps_free(ps);
+        if (ps != nullptr) api.free(ps);
     }
 
     bool knows(std::string_view word) const {
-        char* phones = ps_lookup_word(ps, std::string(word).c_str());
+        char* phones = api.lookup_word(ps, std::string(word).c_str());
         if (phones == nullptr) return false;
-        ckd_free(phones);
+        api.free_phones(phones);
         return true;
     }
 
@@ -71,19 +129,19 @@ struct PocketSphinxRecognizer::Decoder {
         const std::vector<std::string> spoken =
             grammar_phrases(wanted, [this](std::string_view word) { return knows(word); });
         const std::string grammar = jsgf_grammar(spoken);
-        has_grammar = !grammar.empty() && ps_set_jsgf_string(ps, kGrammarSearch, grammar.c_str()) == 0;
+        has_grammar = !grammar.empty() && api.set_jsgf_string(ps, kGrammarSearch, grammar.c_str()) == 0;
     }
 
     Pass decode(const char* search, std::span<const std::int16_t> samples) {
         Pass pass;
         const auto start = Clock::now();
-        if (ps_set_search(ps, search) == 0 && ps_start_utt(ps) == 0) {
-            (void)ps_process_raw(ps, samples.data(), samples.size(), FALSE, TRUE);
-            (void)ps_end_utt(ps);
+        if (api.set_search(ps, search) == 0 && api.start_utt(ps) == 0) {
+            (void)api.process_raw(ps, samples.data(), samples.size(), FALSE, TRUE);
+            (void)api.end_utt(ps);
             int32 score = 0;
-            const char* hyp = ps_get_hyp(ps, &score);
+            const char* hyp = api.get_hyp(ps, &score);
             if (hyp != nullptr && *hyp != '\0') pass.text = std::string(hyp);
-            const int frames = ps_get_n_frames(ps);
+            const int frames = api.get_n_frames(ps);
             pass.fit = frames > 0 ? static_cast<double>(score) / frames : 0.0;
         }
         pass.time = Clock::now() - start;
@@ -148,19 +206,21 @@ Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16
                                                       bool both_passes) {
     std::lock_guard lock(mutex_);
     if (!decoder_) {
-        cmd_ln_t* config = cmd_ln_init(
-            nullptr, ps_args(), TRUE, "-hmm", model_.acoustic.c_str(), "-dict",
+        const Result<PocketSphinx>& api = library();
+        if (!api) return err(api.error());
+        cmd_ln_t* config = api->config_init(
+            nullptr, api->args(), TRUE, "-hmm", model_.acoustic.c_str(), "-dict",
             model_.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
         if (config == nullptr) return err(std::string("the speech recognizer's settings were refused"));
-        auto decoder = std::make_unique<Decoder>();
-        decoder->ps = ps_init(config);
-        cmd_ln_free_r(config);
+        auto decoder = std::make_unique<Decoder>(*api);
+        decoder->ps = api->init(config);
+        api->config_free(config);
         if (decoder->ps == nullptr) {
             return err("the speech recognizer's model could not be loaded from " +
                        model_.acoustic.parent_path().string());
         }
         // No search is given at the start: the general model and the grammar are added by name.
-        if (ps_set_lm_file(decoder->ps, kGeneralSearch, model_.language_model.c_str()) != 0) {
+        if (api->set_lm_file(decoder->ps, kGeneralSearch, model_.language_model.c_str()) != 0) {
             return err("the speech recognizer's language model could not be loaded from " +
                        model_.language_model.string());
         }
