@@ -18,9 +18,10 @@ namespace vh::database {
 namespace {
 
 // The bound of a memory's score (see the header). Under the conditions of the first branch the
-// score, computed in doubles, never exceeds it: each factor of the score lies between 0 and the
-// bound's, and rounding keeps that order. The index and the walk use this text unchanged, so
-// SQLite reads the walk from the index.
+// score, computed in doubles, never exceeds it: importance and recall factor are the bound's own
+// and not below 0, and the decay factor 1 − decay is at most 1 for a decay not below 0 (or one
+// that reads as 0); a decay factor below 0 makes the score at most 0. Rounding keeps that order.
+// The index and the walk use this text unchanged, so SQLite reads the walk from the index.
 constexpr std::string_view kRankBound =
     "CASE WHEN typeof(importance_score) IN ('real', 'integer') AND importance_score >= 0"
     " AND typeof(recall_frequency) = 'integer' AND recall_frequency >= 0"
