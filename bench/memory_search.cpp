@@ -11,9 +11,11 @@
 // Searches of three code points or more find their candidates through the memory text index and
 // count the recalls with one statement. "search_before" is the search as it was before, kept here
 // for the same-run ratio: the scan statement, one recall UPDATE per hit, a sort of every hit.
-// "ranked_top50" lists the 50 best memories without a recall (ranked on the scores as they are
-// read, a heap of 50, then the 50 contents read); its
-// "ranked_top50_before" reads and sorts every memory and keeps the first 50.
+// "ranked_top50" lists the 50 best memories without a recall (through the index on the bound of
+// the score, memory_first_ranked.hpp, then the 50 contents read); its "ranked_top50_before"
+// reads and sorts every memory and keeps the first 50. The generated importances are spread, as
+// the memory engine's are; a store of one importance throughout is listed by scoring every
+// memory (docs/benchmarks.md has that figure).
 //
 // A search with 17 to 4,096 hits leaves its recalls pending (memory_recalls.hpp); "fold_1pct"
 // times writing one 1% search's pending recalls into their rows, which the sweep, the close of

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "database/memory_ranking.hpp"
 #include "database/memory_recalls.hpp"
+#include "database/statement.hpp"
 
 namespace vh::database {
 
@@ -46,6 +48,15 @@ inline std::string memory_match_sql(std::string_view head, std::string_view cont
     return std::string(head) + "m.id, " + std::string(content) +
            ", m.importance_score, m.decay_score, " + std::string(kRecallCountSql) +
            " FROM memories m" + std::string(kPendingRecallJoin) + std::string(tail);
+}
+
+// The score of the current row from its importance, decay and recall count, the columns from
+// `importance_column` on, by the reading rules (an importance or decay that is not a number reads
+// as 0.5 or 0.0, a recall count that is not an integer as 0).
+inline double row_score(const Statement& row, int importance_column) {
+    return memory_score(row.read_real_or(importance_column, kDefaultImportance),
+                        row.read_real_or(importance_column + 1, 0.0),
+                        row.read_i64(importance_column + 2).value_or(0));
 }
 
 // The ids as a JSON array, for the statements taking a set of memories through json_each.

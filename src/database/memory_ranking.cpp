@@ -72,8 +72,15 @@ bool ranks_before(const Scored& a, const Scored& b) {
 
 }  // namespace
 
-void FirstRanked::add(MemoryItem item) {
-    const std::size_t index = added_++;
+void FirstRanked::add(MemoryItem item) { add(std::move(item), added_); }
+
+std::optional<double> FirstRanked::bar() const {
+    if (limit_ == 0 || best_.size() < limit_) return std::nullopt;
+    return best_.front().item.score;
+}
+
+void FirstRanked::add(MemoryItem item, std::size_t index) {
+    added_ = std::max(added_, index + 1);
     if (std::isnan(item.score)) {
         if (index < limit_) unscored_.push_back(Scored{std::move(item), index});
         return;

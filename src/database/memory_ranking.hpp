@@ -47,7 +47,15 @@ void rank_first(std::vector<MemoryItem>& items, std::size_t limit);
 class FirstRanked {
 public:
     explicit FirstRanked(std::size_t limit) : limit_(limit) {}
+    // The item at the next index (0 for the first added).
     void add(MemoryItem item);
+    // The item at `index` in the listing, for a caller handing over only the items that can
+    // rank (each index at most once, those below `limit` in increasing order): the items never
+    // handed over count as being at the missing indexes below the highest one.
+    void add(MemoryItem item, std::size_t index);
+    // The score an item must at least reach to be kept once `limit` scored items are held
+    // (one below it never is), else none.
+    std::optional<double> bar() const;
     // The first `limit` items of rank_by_score's order over every item added.
     std::vector<MemoryItem> take() &&;
 

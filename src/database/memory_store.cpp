@@ -5,13 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "database/db.hpp"
 #include "database/like_pattern.hpp"
-#include "database/memory_functions.hpp"
+#include "database/memory_first_ranked.hpp"
 #include "database/memory_index.hpp"
 #include "database/memory_ranking.hpp"
 #include "database/memory_queries.hpp"
@@ -107,52 +106,10 @@ Result<void> for_each_match(Database& db, std::string_view query, bool with_cont
         } else {
             (void)row.optional_text(1);
         }
-        item.score = memory_score(row.real_or(2, kDefaultImportance), row.real_or(3, 0.0),
-                                  stmt->read_i64(4).value_or(0));
+        item.score = row_score(*stmt, 2);
         if (!row.ok()) return err(row.error());
         take(std::move(item));
     }
-}
-
-// Reads the contents of the items, which were read without them.
-Result<void> fill_contents(Database& db, std::vector<MemoryItem>& items) {
-    std::vector<std::int64_t> ids;
-    ids.reserve(items.size());
-    for (const auto& item : items) ids.push_back(item.id);
-    auto stmt = db.prepare(
-        "SELECT id, content FROM memories WHERE id IN (SELECT value FROM json_each(?1))");
-    if (!stmt) return err(stmt.error());
-    stmt->bind_text(1, json_id_array(ids));
-    auto contents = read_rows(*stmt, [](RowReader& row) {
-        return std::pair{row.i64(0), row.text(1)};
-    });
-    if (!contents) return err(contents.error());
-    std::unordered_map<std::int64_t, std::string> by_id(
-        std::make_move_iterator(contents->begin()), std::make_move_iterator(contents->end()));
-    for (auto& item : items) item.content = std::move(by_id[item.id]);
-    return ok();
-}
-
-// The first `limit` of all memories in rank order, with their contents, ranked inside SQLite by
-// vh_memory_rank over the rows in id order (a scan of the table itself, so in rowid order), the
-// pending recalls read first. None when a content is not text: the caller's read reports it.
-Result<std::optional<std::vector<MemoryItem>>> first_of_all(Database& db, std::size_t limit) {
-    auto recalls = pending_recall_counts(db);
-    if (!recalls) return err(recalls.error());
-    FirstRanked first(limit);
-    MemoryRankInput input{&first, &*recalls};
-    auto stmt = db.prepare(
-        "SELECT vh_memory_rank(m.id, m.importance_score, m.decay_score, m.recall_frequency, "
-        "typeof(m.content) = 'text') FROM memories m NOT INDEXED");
-    if (!stmt) return err(stmt.error());
-    {
-        RankingInto ranking(input);
-        if (auto ranked = stmt->step(); !ranked) return err(ranked.error());
-    }
-    if (input.content_not_text) return std::optional<std::vector<MemoryItem>>{};
-    auto items = std::move(first).take();
-    if (auto filled = fill_contents(db, items); !filled) return err(filled.error());
-    return std::optional{std::move(items)};
 }
 
 // The first `limit` matching memories in rank order, with their contents, and the ids of every
@@ -176,7 +133,7 @@ Result<std::vector<MemoryItem>> first_matches(Database& db, std::string_view que
         return items;
     }
     if (query.empty() && all_ids == nullptr) {
-        auto first = first_of_all(db, limit);
+        auto first = first_ranked_memories(db, limit);
         if (!first) return err(first.error());
         if (*first) return std::move(**first);
     }

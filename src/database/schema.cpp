@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/db.hpp"
+#include "database/memory_first_ranked.hpp"
 #include "database/memory_index.hpp"
 #include "database/memory_recalls.hpp"
 #include "database/performance_totals.hpp"
@@ -263,6 +264,10 @@ Result<void> initialize_schema(Database& db, const platform::Env& env) {
     if (auto indexed = ensure_memory_index(db); !indexed) {
         diag::err("Database: the memory text index could not be made (" + indexed.error() +
                   "); memory searches scan the store");
+    }
+    if (auto indexed = ensure_memory_rank_indexes(db); !indexed) {
+        diag::err("Database: the memory ranking indexes could not be made (" + indexed.error() +
+                  "); ranked listings score every memory");
     }
     if (auto done =
             migrate(db, "PRAGMA table_info(task_executions)", task_executions_migrations());

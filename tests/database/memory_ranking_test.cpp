@@ -138,5 +138,51 @@ TEST(MemoryRanking, NaNItemsKeepTheirIndex) {
     }
 }
 
+// The first few over every item, and over the first `limit` at their indexes plus the others
+// handed over best first until one falls below the bar (as the store's walk does), are the head
+// of the full ranking.
+TEST(MemoryRanking, TheFirstFewNeedOnlyTheItemsThatCanRank) {
+    for (const unsigned seed : {3U, 34U, 2026U}) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> tenths(-1, 5);  // -1 stands for NaN
+        std::vector<double> scores(200);
+        for (auto& score : scores) {
+            const int tenth = tenths(random);
+            score = tenth < 0 ? kNaN : tenth / 10.0;
+        }
+        auto full = items_with_scores(scores);
+        rank_by_score(full);
+        for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{30}}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " limit " + std::to_string(limit));
+            const std::vector<MemoryItem> head(full.begin(),
+                                               full.begin() + static_cast<std::ptrdiff_t>(limit));
+
+            FirstRanked every(limit);
+            for (auto& item : items_with_scores(scores)) every.add(std::move(item));
+            EXPECT_EQ(ids_of(std::move(every).take()), ids_of(head));
+
+            FirstRanked some(limit);
+            auto items = items_with_scores(scores);
+            for (std::size_t i = 0; i < limit; ++i) some.add(items[i], i);
+            std::vector<std::size_t> rest;
+            for (std::size_t i = limit; i < items.size(); ++i) {
+                if (!std::isnan(items[i].score)) rest.push_back(i);
+            }
+            std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
+                return items[a].score > items[b].score;
+            });
+            std::size_t handed = 0;
+            for (const auto i : rest) {
+                const auto bar = some.bar();
+                if (bar && items[i].score < *bar) break;
+                some.add(items[i], limit + i);
+                ++handed;
+            }
+            EXPECT_LT(handed, rest.size());
+            EXPECT_EQ(ids_of(std::move(some).take()), ids_of(head));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vh::database
