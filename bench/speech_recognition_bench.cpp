@@ -41,7 +41,7 @@ const std::vector<std::string> kCommands = {
     "lock screen",        "open file explorer", "mute",
     "skip track",         "pause music",      "speak slower",
     "friendly mode",      "stop everything",  "open notepad and volume up",
-    "remember that my car is blue", "what are you doing", "search for weather"};
+    "remember that my car is blue", "open terminal", "search for weather"};
 
 const std::vector<std::string> kQuestions = {
     "what is the weather like today",  "who wrote the declaration of independence",

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The choice between the passes, at a threshold of -35 and a margin of 15 per frame.
+// The choice between the passes, at a threshold of -35 and a margin of 9 per frame.
 TEST(RecognizerChoice, GrammarWhenItFitsWellOrClearlyBetterThanTheGeneralModel) {
     struct Case {
         const char* name;
@@ -35,8 +35,8 @@ TEST(RecognizerChoice, GrammarWhenItFitsWellOrClearlyBetterThanTheGeneralModel) 
     const Case cases[] = {
         {"fits", "open notepad", -20.0, std::nullopt, 0.0, "open notepad"},
         {"at the threshold", "open notepad", -35.0, std::nullopt, 0.0, "open notepad"},
-        {"poor fit, clearly better", "open notepad", -36.0, "but when", -51.0, "open notepad"},
-        {"poor fit, not clearly better", "what are you doing", -36.0, "what time is it", -50.9,
+        {"poor fit, clearly better", "open notepad", -36.0, "but when", -45.0, "open notepad"},
+        {"poor fit, not clearly better", "what are you doing", -36.0, "what time is it", -44.9,
          "what time is it"},
         {"poor fit, general heard nothing", "mute", -40.0, "", -60.0, "mute"},
         {"no grammar hypothesis", std::nullopt, 0.0, "why is the sky blue", -45.0,
@@ -49,7 +49,7 @@ TEST(RecognizerChoice, GrammarWhenItFitsWellOrClearlyBetterThanTheGeneralModel) 
         heard.grammar_fit = c.grammar_fit;
         heard.general_text = c.general;
         heard.general_fit = c.general_fit;
-        EXPECT_EQ(choose_transcript(heard, -35.0, 15.0), c.expected) << c.name;
+        EXPECT_EQ(choose_transcript(heard, -35.0, 9.0), c.expected) << c.name;
     }
 }
 

@@ -67,7 +67,7 @@ public:
     static constexpr double kDefaultGrammarFit = -35.0;
     // Below it, the grammar's text is still taken when its fit is at least this much better
     // than the general pass's.
-    static constexpr double kDefaultGeneralMargin = 15.0;
+    static constexpr double kDefaultGeneralMargin = 9.0;
 
     explicit PocketSphinxRecognizer(PocketSphinxModel model,
                                     double grammar_fit_threshold = kDefaultGrammarFit);
