@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "control/emergency_stop.hpp"
+#include "intelligence/entity_extractor.hpp"
+#include "intelligence/intent_engine.hpp"
+#include "platform/free_words_mark.hpp"
 #include "pipeline/task_control.hpp"
 #include "voice/voice_preferences.hpp"
 
@@ -35,6 +38,13 @@ std::vector<std::string> assemble(std::span<const intelligence::CommandDefinitio
     for (const std::string_view phrase : control::kEmergencyPhrases) add(phrases, phrase);
     for (const std::string_view phrase : voice::VoicePreferences::command_phrases()) {
         add(phrases, phrase);
+    }
+    // The beginnings of the commands that take the user's own words after them.
+    for (const auto* openings : {&intelligence::kRememberOpenings,
+                                 &intelligence::kWebSearchPrefixes}) {
+        for (const std::string_view opening : *openings) {
+            add(phrases, std::string(opening) + std::string(platform::kFreeWordsMark));
+        }
     }
     return phrases;
 }

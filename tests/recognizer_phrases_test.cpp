@@ -10,6 +10,8 @@
 
 #include "control/emergency_stop.hpp"
 #include "database/store_fixture.hpp"
+#include "intelligence/entity_extractor.hpp"
+#include "intelligence/intent_engine.hpp"
 #include "pipeline/task_control.hpp"
 #include "voice/personality_engine.hpp"
 #include "voice/voice_preferences.hpp"
@@ -44,6 +46,10 @@ TEST(RecognizerPhrases, GathersEveryListOnceInOrder) {
         EXPECT_LT(position(phrases, in_order[i - 1]), position(phrases, in_order[i]));
         EXPECT_LT(position(phrases, in_order[i]), phrases.size());
     }
+    // Last, the beginnings of the commands that take the user's own words.
+    const std::vector<std::string> openings(phrases.end() - 4, phrases.end());
+    EXPECT_THAT(openings, ::testing::ElementsAre("remember that ...", "remember ...",
+                                                 "search for ...", "search ..."));
     for (const CommandDefinition& definition : registry.commands()) {
         EXPECT_THAT(phrases, Contains(definition.phrase));
         for (const std::string& synonym : definition.synonyms) {
@@ -64,6 +70,20 @@ TEST_F(ExposedPhrases, EachListIsWhatItsMatcherReads) {
     }
     for (const std::string_view phrase : voice::personality_switch_phrases()) {
         EXPECT_TRUE(voice::detect_switch_command(phrase)) << phrase;
+    }
+    // Each opening followed by words is the command that keeps those words.
+    const intelligence::CommandRegistry registry;
+    for (const std::string_view opening : intelligence::kRememberOpenings) {
+        const auto request = registry.parse_intent(std::string(opening) + "my car is blue", {});
+        ASSERT_TRUE(request) << opening;
+        EXPECT_EQ(request->action_id, "store_memory") << opening;
+        EXPECT_EQ(request->args.at("content"), "my car is blue") << opening;
+    }
+    for (const std::string_view opening : intelligence::kWebSearchPrefixes) {
+        const auto request = registry.parse_intent(std::string(opening) + "weather", {});
+        ASSERT_TRUE(request) << opening;
+        EXPECT_EQ(request->action_id, "search_web") << opening;
+        EXPECT_EQ(request->args.at("query"), "weather") << opening;
     }
     const std::vector<std::string_view> voice_phrases = voice::VoicePreferences::command_phrases();
     const std::vector<std::string_view> switches = voice::personality_switch_phrases();

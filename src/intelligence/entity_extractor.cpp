@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 #include "intelligence/path_value.hpp"
 #include "text/case_fold.hpp"
@@ -21,7 +22,7 @@ bool is_app(const Vocabulary& vocabulary, std::string_view word) {
 
 // The text after the first prefix it begins with, removed as a phrase (every occurrence) and
 // trimmed; nothing when it begins with none.
-std::optional<Cut> after_prefix(std::string_view n, Phrases prefixes) {
+std::optional<Cut> after_prefix(std::string_view n, std::span<const std::string_view> prefixes) {
     for (const std::string_view prefix : prefixes) {
         if (n.starts_with(prefix)) {
             Cut cut(n);
@@ -30,6 +31,10 @@ std::optional<Cut> after_prefix(std::string_view n, Phrases prefixes) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<Cut> after_prefix(std::string_view n, Phrases prefixes) {
+    return after_prefix(n, std::span(prefixes.begin(), prefixes.size()));
 }
 
 // The first rule whose phrase the text contains: the text with that phrase removed.
@@ -139,7 +144,7 @@ Arguments open_url(const ArgumentSource& source) {
 }
 
 Arguments search_web(const ArgumentSource& source) {
-    std::optional<Cut> query = after_prefix(source.n(), {"search for ", "search "});
+    std::optional<Cut> query = after_prefix(source.n(), kWebSearchPrefixes);
     if (!query || query->empty()) return {};
     if (query->ends_with(" on youtube")) {
         query->remove(" on youtube");

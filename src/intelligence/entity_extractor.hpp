@@ -5,6 +5,7 @@
 // through N's index map (see text_cut.hpp), so it keeps the received letter case and inner
 // punctuation, and resolved references come back only here, as values.
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     static Arguments extract_entities(std::string_view text, std::string_view intent,
                                       const Vocabulary& vocabulary);
 };
+
+// The beginnings a web search's words follow ("search for the weather").
+inline constexpr std::array<std::string_view, 2> kWebSearchPrefixes = {"search for ", "search "};
 
 // The application named in a phrase: the phrase lower-cased without "the ", "application",
 // "program" and "window"; then its first word that the vocabulary holds as an "app", else the

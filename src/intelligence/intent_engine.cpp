@@ -280,10 +280,10 @@ std::optional<ActionRequest> early_decision(std::string_view received,
         return request;
     }
     if (n == "remember") return memory_request("store_memory", "content", "");
-    if (n.starts_with("remember ") || n.starts_with("remember:")) {
+    if (n.starts_with(kRememberPrefix) || n.starts_with("remember:")) {
         // What is remembered is the user's own words, never a reference's value.
         const std::string content = conversation_context::render_placeholders(
-            received_after(received, normalised, 9), typed_words);
+            received_after(received, normalised, kRememberPrefix.size()), typed_words);
         return memory_request("store_memory", "content", memory_content(content));
     }
     for (const std::string_view prefix : {"who is ", "what is ", "where is "}) {

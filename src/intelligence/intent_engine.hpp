@@ -10,6 +10,7 @@
 // letters and matches nothing, so outside text never changes what a command means. The values
 // come back only inside argument values.
 
+#include <array>
 #include <string_view>
 
 #include "action_bus/action_types.hpp"
@@ -25,5 +26,11 @@ double fuzzy_match(std::string_view a, std::string_view b);
 // Whether the request is the general conversation request: what a text the engine cannot place
 // becomes (and what a command whose intent is "conversation" maps to).
 bool is_general_conversation(const action_bus::ActionRequest& request);
+
+// The spoken beginnings of the memory store: whatever follows is remembered ("that" right after
+// "remember" joins a clause and is not kept).
+inline constexpr std::string_view kRememberPrefix = "remember ";
+inline constexpr std::array<std::string_view, 2> kRememberOpenings = {"remember that ",
+                                                                       kRememberPrefix};
 
 }  // namespace vh::intelligence

@@ -1,5 +1,6 @@
 #include "platform/linux/command_grammar.hpp"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,25 +29,72 @@ TEST(CommandGrammar, SpokenFormKeepsWhatCanBeSaid) {
 
 TEST(CommandGrammar, LeavesOutPhrasesWithUnknownWordsAndRepeats) {
     const std::set<std::string, std::less<>> dictionary = {"open", "chrome", "notepad", "volume",
-                                                           "up"};
-    const std::vector<std::string> phrases = {"open chrome", "chrome kholo", "Open Notepad",
-                                              "open notepad.", "volume up", "", "?"};
-    EXPECT_THAT(grammar_phrases(phrases,
-                                [&](std::string_view word) {
-                                    return dictionary.contains(word);
-                                }),
-                ElementsAre("open chrome", "open notepad", "volume up"));
+                                                           "up", "search", "for", "remember"};
+    const std::vector<std::string> phrases = {
+        "open chrome", "chrome kholo", "Open Notepad", "open notepad.", "volume up", "", "?",
+        "search for ...", "search for", "Search for ...", "remember kholo ...", "..."};
+    const GrammarPhrases kept = grammar_phrases(
+        phrases, [&](std::string_view word) { return dictionary.contains(word); });
+    EXPECT_THAT(kept.commands, ElementsAre("open chrome", "open notepad", "volume up", "search for"));
+    EXPECT_THAT(kept.openings, ElementsAre("search for"));
 }
 
-TEST(CommandGrammar, OneCommandOrAChainJoinedByAnd) {
-    const std::vector<std::string> phrases = {"open notepad", "volume up"};
+TEST(CommandGrammar, OneCommandOrAChainJoinedByAndOrAnOpeningWithFreeWords) {
+    GrammarPhrases phrases{{"open notepad", "volume up"}, {}};
     EXPECT_EQ(jsgf_grammar(phrases),
               "#JSGF V1.0;\n"
               "grammar commands;\n"
               "public <utterance> = <command> ( and <command> )*;\n"
               "<command> = open notepad\n"
               "  | volume up;\n");
+
+    phrases.openings = {"search for", "remember"};
+    EXPECT_EQ(jsgf_grammar(phrases),
+              "#JSGF V1.0;\n"
+              "grammar commands;\n"
+              "public <utterance> = <command> ( and <command> )* | <opening> <free>+;\n"
+              "<command> = open notepad\n"
+              "  | volume up;\n"
+              "<opening> = search for\n"
+              "  | remember;\n"
+              "<free> = open\n"
+              "  | notepad\n"
+              "  | volume\n"
+              "  | up\n"
+              "  | search\n"
+              "  | for\n"
+              "  | remember;\n");
+
+    EXPECT_EQ(jsgf_grammar(GrammarPhrases{{}, {"remember"}}),
+              "#JSGF V1.0;\n"
+              "grammar commands;\n"
+              "public <utterance> = <opening> <free>+;\n"
+              "<opening> = remember;\n"
+              "<free> = remember;\n");
     EXPECT_EQ(jsgf_grammar({}), "");
+}
+
+// Only a hypothesis that is not a chain of whole commands and goes on past an opening has free
+// words; the longest opening it begins with is the command's beginning.
+TEST(CommandGrammar, AnOpeningIsFoundOnlyWhereFreeWordsFollowIt) {
+    const GrammarPhrases phrases{{"search for", "volume up", "mute"},
+                                 {"search", "search for", "remember that", "remember"}};
+    const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+        {"search for weather", 2},
+        {"search weather", 1},
+        {"remember that my car is blue", 2},
+        {"remember my car", 1},
+        {"search for", std::nullopt},               // the whole command
+        {"search for and volume up", std::nullopt},  // a chain of whole commands
+        {"search for and the weather", 2},
+        {"remember", std::nullopt},                 // an opening alone
+        {"volume up and mute", std::nullopt},
+        {"what is the time", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [hypothesis, length] : cases) {
+        EXPECT_EQ(opening_length(phrases, hypothesis), length) << hypothesis;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,37 @@ namespace vh::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The choice between the passes, at a threshold of -35 and a margin of 9 per frame.
+TEST(RecognizerChoice, GrammarWhenItFitsWellOrClearlyBetterThanTheGeneralModel) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> grammar;
+        double grammar_fit;
+        std::optional<std::string> general;
+        double general_fit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fits", "open notepad", -20.0, std::nullopt, 0.0, "open notepad"},
+        {"at the threshold", "open notepad", -35.0, std::nullopt, 0.0, "open notepad"},
+        {"poor fit, clearly better", "open notepad", -36.0, "but when", -45.0, "open notepad"},
+        {"poor fit, not clearly better", "what are you doing", -36.0, "what time is it", -44.9,
+         "what time is it"},
+        {"poor fit, general heard nothing", "mute", -40.0, "", -60.0, "mute"},
+        {"no grammar hypothesis", std::nullopt, 0.0, "why is the sky blue", -45.0,
+         "why is the sky blue"},
+        {"nothing heard", std::nullopt, 0.0, "", 0.0, ""},
+    };
+    for (const Case& c : cases) {
+        Recognition heard;
+        heard.grammar_text = c.grammar;
+        heard.grammar_fit = c.grammar_fit;
+        heard.general_text = c.general;
+        heard.general_fit = c.general_fit;
+        EXPECT_EQ(choose_transcript(heard, -35.0, 9.0), c.expected) << c.name;
+    }
+}
 
 // One recognizer for the whole program (its decoder takes a moment to load), over the installed
 // model; the tests skip without the model or without espeak-ng and sox.
@@ -102,6 +134,20 @@ TEST_F(PocketSphinxTest, AQuestionOutsideTheCommandsGoesToTheGeneralModel) {
     ASSERT_TRUE(recognition->general_text);
     EXPECT_EQ(recognition->text, *recognition->general_text);
     EXPECT_NE(recognition->text.find("weather"), std::string::npos) << recognition->text;
+}
+
+// A search's words are not commands: the beginning comes from the grammar, the rest from the
+// general model, and no command is chained on ("search for and louder" before).
+TEST_F(PocketSphinxTest, WordsAfterACommandsBeginningAreHeardByTheGeneralModel) {
+    auto samples = read_recognizer_wav(say("search for weather"));
+    ASSERT_TRUE(samples) << samples.error();
+    auto recognition = recognizer_->recognize(*samples, *phrases_);
+    ASSERT_TRUE(recognition) << recognition.error();
+    ASSERT_TRUE(recognition->grammar_text);
+    EXPECT_TRUE(recognition->grammar_text->starts_with("search for ")) << *recognition->grammar_text;
+    EXPECT_GT(recognition->free_time.count(), 0.0);
+    EXPECT_TRUE(recognition->text.starts_with("search for ")) << recognition->text;
+    EXPECT_EQ(recognition->text.find(" and "), std::string::npos) << recognition->text;
 }
 
 TEST_F(PocketSphinxTest, OnlySixteenKilohertzMonoSixteenBitIsTaken) {

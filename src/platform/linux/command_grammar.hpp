@@ -2,10 +2,12 @@
 // The command grammar of the local recognizer: the phrases the assistant understands, as the
 // recognizer's words, written as one JSGF grammar. An utterance the grammar takes is one command
 // or several joined by "and" ("open notepad and volume up"), as the command pipeline splits
-// chains. Nothing here knows the recognizer itself: which words it knows is asked through a
-// callback.
+// chains, or the beginning of a command that takes the user's own words ("search for ...")
+// followed by any words; those words are heard again by the general model. Nothing here knows
+// the recognizer itself: which words it knows is asked through a callback.
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,14 +20,27 @@ namespace vh::platform {
 // my screen"). Empty when no word is left.
 std::string spoken_form(std::string_view phrase);
 
-// The spoken forms of the phrases, each once and in first-seen order, leaving out every phrase
-// with a word the recognizer does not know: one unknown word would make the whole grammar fail
-// to load.
-std::vector<std::string> grammar_phrases(std::span<const std::string> phrases,
-                                         const std::function<bool(std::string_view)>& known_word);
+// The grammar's phrases as spoken forms, each once and in first-seen order.
+struct GrammarPhrases {
+    std::vector<std::string> commands;  // whole commands
+    std::vector<std::string> openings;  // beginnings the user's own words follow
+};
 
-// The JSGF text over the spoken forms: a public rule <utterance> of one <command> or several
-// joined by "and". Empty when there are no phrases (no grammar).
-std::string jsgf_grammar(std::span<const std::string> spoken_phrases);
+// The phrases sorted into whole commands and openings (a phrase ending in kFreeWordsMark),
+// leaving out every phrase with a word the recognizer does not know: one unknown word would
+// make the whole grammar fail to load.
+GrammarPhrases grammar_phrases(std::span<const std::string> phrases,
+                               const std::function<bool(std::string_view)>& known_word);
+
+// The JSGF text: a public rule <utterance> of one <command> or several joined by "and", or one
+// <opening> followed by one or more of the grammar's own words, which stand in for whatever
+// words the user says there. Empty when there are no commands and no openings (no grammar).
+std::string jsgf_grammar(const GrammarPhrases& phrases);
+
+// How a hypothesis of that grammar divides: the number of leading words that form an opening
+// when the hypothesis is an opening followed by other words and not a chain of whole commands;
+// none otherwise.
+std::optional<std::size_t> opening_length(const GrammarPhrases& phrases,
+                                          std::string_view hypothesis);
 
 }  // namespace vh::platform

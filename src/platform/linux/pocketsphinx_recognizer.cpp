@@ -9,6 +9,7 @@
 #include "platform/linux/command_grammar.hpp"
 #include "platform/linux/shared_library.hpp"
 #include "platform/sound_codec.hpp"
+#include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::platform {
@@ -17,6 +18,7 @@ namespace {
 constexpr const char* kGrammarSearch = "commands";
 constexpr const char* kGeneralSearch = "general";
 constexpr int kSampleRate = 16000;
+constexpr std::size_t kSamplesPerFrame = kSampleRate / 100;  // the model's 100 frames a second
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,11 +35,12 @@ std::string sample_kind(int format) {
     }
 }
 
-// One pass over the samples with the named search: its hypothesis (none when empty) and its
-// path score per frame.
+// One pass over the samples with the named search: its hypothesis (none when empty), its path
+// score per frame, and the frame after each of its words.
 struct Pass {
     std::optional<std::string> text;
     double fit = 0.0;
+    std::vector<int> word_ends;
     std::chrono::duration<double, std::milli> time{};
 };
 
@@ -59,6 +62,10 @@ struct PocketSphinx {
     decltype(&ps_end_utt) end_utt = nullptr;
     decltype(&ps_get_hyp) get_hyp = nullptr;
     decltype(&ps_get_n_frames) get_n_frames = nullptr;
+    decltype(&ps_seg_iter) seg_iter = nullptr;
+    decltype(&ps_seg_next) seg_next = nullptr;
+    decltype(&ps_seg_word) seg_word = nullptr;
+    decltype(&ps_seg_frames) seg_frames = nullptr;
 };
 
 Result<PocketSphinx> open_library() {
@@ -81,7 +88,11 @@ Result<PocketSphinx> open_library() {
                                   library->bind("ps_process_raw", api.process_raw),
                                   library->bind("ps_end_utt", api.end_utt),
                                   library->bind("ps_get_hyp", api.get_hyp),
-                                  library->bind("ps_get_n_frames", api.get_n_frames)});
+                                  library->bind("ps_get_n_frames", api.get_n_frames),
+                                  library->bind("ps_seg_iter", api.seg_iter),
+                                  library->bind("ps_seg_next", api.seg_next),
+                                  library->bind("ps_seg_word", api.seg_word),
+                                  library->bind("ps_seg_frames", api.seg_frames)});
     if (!bound) return err("the speech recognizer cannot be loaded: " + bound.error());
     return api;
 }
@@ -91,6 +102,11 @@ Result<PocketSphinx> open_library() {
 const Result<PocketSphinx>& library() {
     static const Result<PocketSphinx> once = open_library();
     return once;
+}
+
+// Fillers ("<sil>", "[NOISE]", "(NULL)") are not words of the hypothesis.
+bool is_filler(std::string_view word) {
+    return word.empty() || word.front() == '<' || word.front() == '[' || word.front() == '(';
 }
 
 }  // namespace
@@ -106,6 +122,7 @@ struct PocketSphinxRecognizer::Decoder {
     std::vector<std::string> phrases;
     bool phrases_applied = false;
     bool has_grammar = false;
+    GrammarPhrases grammar;
 
     ~Decoder() {
         if (ps != nullptr) api.free(ps);
@@ -126,10 +143,9 @@ struct PocketSphinxRecognizer::Decoder {
         }
         phrases.assign(wanted.begin(), wanted.end());
         phrases_applied = true;
-        const std::vector<std::string> spoken =
-            grammar_phrases(wanted, [this](std::string_view word) { return knows(word); });
-        const std::string grammar = jsgf_grammar(spoken);
-        has_grammar = !grammar.empty() && api.set_jsgf_string(ps, kGrammarSearch, grammar.c_str()) == 0;
+        grammar = grammar_phrases(wanted, [this](std::string_view word) { return knows(word); });
+        const std::string jsgf = jsgf_grammar(grammar);
+        has_grammar = !jsgf.empty() && api.set_jsgf_string(ps, kGrammarSearch, jsgf.c_str()) == 0;
     }
 
     Pass decode(const char* search, std::span<const std::int16_t> samples) {
@@ -143,6 +159,13 @@ struct PocketSphinxRecognizer::Decoder {
             if (hyp != nullptr && *hyp != '\0') pass.text = std::string(hyp);
             const int frames = api.get_n_frames(ps);
             pass.fit = frames > 0 ? static_cast<double>(score) / frames : 0.0;
+            for (ps_seg_t* seg = api.seg_iter(ps); seg != nullptr; seg = api.seg_next(seg)) {
+                if (is_filler(api.seg_word(seg))) continue;
+                int first = 0;
+                int last = 0;
+                api.seg_frames(seg, &first, &last);
+                pass.word_ends.push_back(last + 1);
+            }
         }
         pass.time = Clock::now() - start;
         return pass;
@@ -178,6 +201,17 @@ Result<std::vector<std::int16_t>> read_recognizer_wav(const std::filesystem::pat
     const sf_count_t read = sf_readf_short(reader.get(), samples.data(), info.frames);
     samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)));
     return samples;
+}
+
+std::string choose_transcript(const Recognition& heard, double grammar_fit_threshold,
+                              double general_margin) {
+    if (heard.grammar_text) {
+        if (heard.grammar_fit >= grammar_fit_threshold) return *heard.grammar_text;
+        if (heard.general_text && heard.grammar_fit - heard.general_fit >= general_margin) {
+            return *heard.grammar_text;
+        }
+    }
+    return heard.general_text.value_or("");
 }
 
 std::shared_ptr<SpeechRecognizer> make_local_recognizer() {
@@ -234,14 +268,31 @@ Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16
         heard.grammar_text = grammar.text;
         heard.grammar_fit = grammar.fit;
         heard.grammar_time = grammar.time;
+        const auto opening =
+            grammar.text ? opening_length(decoder_->grammar, *grammar.text) : std::nullopt;
+        if (opening && *opening <= grammar.word_ends.size()) {
+            // The command's beginning as the grammar heard it; the words after it as the
+            // general model hears them on their own.
+            const auto words = text::split_white(*grammar.text);
+            std::string command = words.front();
+            for (std::size_t i = 1; i < *opening; ++i) command += " " + words[i];
+            const std::size_t from = std::min(
+                samples.size(), static_cast<std::size_t>(grammar.word_ends[*opening - 1]) *
+                                    kSamplesPerFrame);
+            const Pass rest = decoder_->decode(kGeneralSearch, samples.subspan(from));
+            heard.free_time = rest.time;
+            if (rest.text) command += " " + *rest.text;
+            heard.grammar_text = std::move(command);
+        }
     }
     const bool fits = heard.grammar_text && heard.grammar_fit >= threshold_;
     if (!fits || both_passes) {
         const Pass general = decoder_->decode(kGeneralSearch, samples);
         heard.general_text = general.text.value_or("");
+        heard.general_fit = general.fit;
         heard.general_time = general.time;
     }
-    heard.text = fits ? *heard.grammar_text : heard.general_text.value_or("");
+    heard.text = choose_transcript(heard, threshold_, kDefaultGeneralMargin);
     return heard;
 }
 

@@ -41,19 +41,33 @@ Result<std::vector<std::int16_t>> read_recognizer_wav(const std::filesystem::pat
 
 // What one utterance gave, pass by pass.
 struct Recognition {
-    std::string text;                          // the transcript
-    std::optional<std::string> grammar_text;   // none: no grammar, or no hypothesis
+    std::string text;  // the transcript
+    // What the grammar heard (none: no grammar, or no hypothesis); after a command's opening,
+    // the free words are those the general model heard in the rest of the audio.
+    std::optional<std::string> grammar_text;
     double grammar_fit = 0.0;                  // the grammar path's score per frame
     std::optional<std::string> general_text;   // none: the general pass did not run
+    double general_fit = 0.0;                  // the general path's score per frame
     std::chrono::duration<double, std::milli> grammar_time{};
+    std::chrono::duration<double, std::milli> free_time{};  // the free words' general pass
     std::chrono::duration<double, std::milli> general_time{};
 };
+
+// The transcript of an utterance: the grammar's text when its path fits the sound well enough
+// (score per frame at least the threshold), or when it still fits clearly better than the
+// general model's own path (by at least the margin per frame); else the general model's text,
+// or "" when neither heard anything.
+std::string choose_transcript(const Recognition& heard, double grammar_fit_threshold,
+                              double general_margin);
 
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
     // A grammar result whose path score per frame is below this goes to the general pass; the
     // figure comes from measurement (bench/speech_recognition_bench.cpp, docs/benchmarks.md).
     static constexpr double kDefaultGrammarFit = -35.0;
+    // Below it, the grammar's text is still taken when its fit is at least this much better
+    // than the general pass's.
+    static constexpr double kDefaultGeneralMargin = 9.0;
 
     explicit PocketSphinxRecognizer(PocketSphinxModel model,
                                     double grammar_fit_threshold = kDefaultGrammarFit);
