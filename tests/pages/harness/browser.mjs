@@ -62,6 +62,25 @@ export function browserForFile() {
   return () => browser;
 }
 
+// A new context and page; with `clock`, the page's clock installed at 0 and paused at 1 s. The
+// installed clock runs until the pause, so on a busy machine more than a second can pass between
+// the two calls and the pause would lie in the past; the page is then made again.
+async function newPageWithClock(browser, contextOptions, clock) {
+  for (let attempt = 1; ; attempt++) {
+    const context = await browser.newContext(contextOptions);
+    const page = await context.newPage();
+    if (!clock) return { context, page };
+    try {
+      await page.clock.install({ time: 0 });
+      await page.clock.pauseAt(1000);
+      return { context, page };
+    } catch (error) {
+      await context.close();
+      if (attempt === 3 || !String(error).includes("Cannot fast-forward to the past")) throw error;
+    }
+  }
+}
+
 // Opens a page. Options:
 //   path       "/index.html" (default) or another served path with its query
 //   label      the window label of the stub bridge ("main")
@@ -77,8 +96,11 @@ export async function openPage(browser, options = {}) {
   const pagePath = options.path || "/index.html";
   const viewport =
     options.viewport || (pagePath.startsWith("/index.html") && !pagePath.includes("command_center") ? SIZES.bubble : SIZES.commandCenter);
-  const context = await browser.newContext({ locale: "en-US", timezoneId: "UTC", viewport });
-  const page = await context.newPage();
+  const { context, page } = await newPageWithClock(
+    browser,
+    { locale: "en-US", timezoneId: "UTC", viewport },
+    options.clock !== false
+  );
   const outside = [];
   const blocked = [];
   const console_ = [];
@@ -86,10 +108,6 @@ export async function openPage(browser, options = {}) {
   page.on("console", (message) => console_.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => errors.push(String(error)));
 
-  if (options.clock !== false) {
-    await page.clock.install({ time: 0 });
-    await page.clock.pauseAt(1000);
-  }
   await page.addInitScript(
     initScript(STUB_SCRIPT, {
       label: options.label || "main",
