@@ -1,6 +1,6 @@
 // The program entry: chooses the shell backend (the desktop windows from the desktop module, or
-// the headless shell with --headless) and the platform, runs the assistant, and ends the process without running
-// static destructors (background tasks never stop).
+// the headless shell with --headless) and the platform, runs the assistant, and ends the process
+// without running static destructors (background tasks never stop).
 
 #include <csignal>
 #include <cstdio>
