@@ -1,12 +1,15 @@
-// decay_memories (one transaction: read every memory, store the new decays, delete the memories
-// past the threshold) over a file-backed store holding 1k, 10k and 100k memories, of which 5%
-// were last recalled long enough ago to be deleted. Target: under 1 s median at 100k.
+// decay_memories (one transaction: delete the memories past the threshold, store the new decays
+// of the others) over a file-backed store holding 1k, 10k and 100k memories, of which 5%
+// were last recalled long enough ago to be deleted. Target: 100 ms median at 100k, stated as a
+// ratio to "decay_memories_before" in the same run (the sweep before was 422 ms).
 //
-// Every pass deletes those 5%, so the store is refilled after each pass with the timer paused;
-// only the sweep itself is timed. The number of memories left after each pass is checked.
+// Every pass deletes those 5%, so they are written back after each pass with the timer paused
+// (as memories added since the last sweep); only the sweep itself is timed. The number of
+// memories left after each pass is checked.
 // Each size's store is built once and shared by the repetitions.
 // The sweep now runs as two set-based statements; "decay_memories_before" is the sweep as it was
 // (read every row, then one UPDATE or DELETE per row from C++), kept for the same-run ratio.
+// The two "floor_" cases time parts of a sweep only (see delete_faded_only), as lower bounds.
 // With VH_BENCH_SMALL set only the 1k size is registered.
 
 #include <benchmark/benchmark.h>
@@ -72,6 +75,30 @@ vh::Result<void> decay_before(vh::database::Database& db) {
     return tx->commit();
 }
 
+// Two lower bounds of any sweep that removes the faded memories in one transaction from the
+// store as it is (its text index, tags and pending recalls), for choosing what to change: the
+// sweep's deletion alone, with no decay written (the most that not rewriting the decays of the
+// memories kept could save), and the deletion of rows already known by id, with no decay
+// evaluated (the most that also finding the faded ones through an index could save).
+vh::Result<void> delete_faded_only(vh::database::Database& db) {
+    auto tx = vh::database::Transaction::begin(db);
+    if (!tx) return vh::err(tx.error());
+    auto forget = db.prepare(
+        "DELETE FROM memories WHERE vh_memory_forgotten(importance_score, "
+        "(julianday('now') - julianday(last_recalled_at)) * 24.0)");
+    if (!forget) return vh::err(forget.error());
+    if (auto done = forget->run(); !done) return done;
+    return tx->commit();
+}
+
+vh::Result<void> delete_known_ids_only(vh::database::Database& db) {
+    auto tx = vh::database::Transaction::begin(db);
+    if (!tx) return vh::err(tx.error());
+    // The faded memories' ids (see survivors()), read from the rowid alone.
+    if (auto done = db.execute("DELETE FROM memories WHERE id % 20 = 1"); !done) return done;
+    return tx->commit();
+}
+
 void run_sweeps(benchmark::State& state, vh::Result<void> (*sweep)(vh::database::Database&)) {
     const std::int64_t count = state.range(0);
     auto store = vh::bench::shared_memory_store(count);
@@ -91,7 +118,7 @@ void run_sweeps(benchmark::State& state, vh::Result<void> (*sweep)(vh::database:
             state.SkipWithError(left ? "wrong number of memories left" : left.error().c_str());
             return;
         }
-        if (auto refilled = vh::bench::refill_memories(db, count); !refilled) {
+        if (auto refilled = vh::bench::insert_memories(db, 0, count, 20); !refilled) {
             state.SkipWithError(refilled.error().c_str());
             return;
         }
@@ -106,12 +133,21 @@ void bm_decay_memories(benchmark::State& state) {
 
 void bm_decay_before(benchmark::State& state) { run_sweeps(state, decay_before); }
 
+void bm_delete_faded_only(benchmark::State& state) { run_sweeps(state, delete_faded_only); }
+
+void bm_delete_known_ids_only(benchmark::State& state) {
+    run_sweeps(state, delete_known_ids_only);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return vh::bench::run_main(argc, argv, [] {
-        for (const auto& [name, fn] : {std::pair{"decay_memories", &bm_decay_memories},
-                                       std::pair{"decay_memories_before", &bm_decay_before}}) {
+        for (const auto& [name, fn] :
+             {std::pair{"decay_memories", &bm_decay_memories},
+              std::pair{"decay_memories_before", &bm_decay_before},
+              std::pair{"floor_delete_faded_only", &bm_delete_faded_only},
+              std::pair{"floor_delete_known_ids_only", &bm_delete_known_ids_only}}) {
             auto* bench = benchmark::RegisterBenchmark(name, fn);
             bench->ArgName("memories");
             for (const std::int64_t size : vh::bench::sizes({1000, 10000, 100000})) {

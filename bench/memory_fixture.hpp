@@ -9,7 +9,8 @@
 // - the last recall 20000 hours ago for i % 20 == 0, which puts exactly those 5% past the decay
 //   sweep's deletion threshold (λ·hours ≥ 0.005 × 0.1 × 20000 = 10 > ln 5); the others were
 //   recalled at most 299 hours ago (λ·hours ≤ 1.5 < ln 5) and stay.
-// Rows are written with direct INSERTs in one transaction, far faster than store_memory per row.
+// Rows are written with direct INSERTs in one transaction, far faster than store_memory per row;
+// a benchmark that deleted some of them writes back only those (insert_memories).
 
 #include <algorithm>
 #include <array>
@@ -95,14 +96,25 @@ inline std::int64_t expected_hits(std::int64_t count, std::string_view word) {
     return hits;
 }
 
-// Replaces every memory and tag by the first `count` generated memories, in one transaction.
-inline Result<void> refill_memories(database::Database& db, std::int64_t count) {
+// Writes generated memory i for i = first, first + stride, ... below `count` (ids i + 1), in
+// one transaction. The memory's tags go in before its row (the foreign keys are checked at the
+// commit), so the text index's insert trigger indexes content and tags in one write instead of
+// rewriting the row for every tag.
+inline Result<void> insert_memories(database::Database& db, std::int64_t first,
+                                    std::int64_t count, std::int64_t stride) {
     auto tx = database::Transaction::begin(db);
     if (!tx) return err(tx.error());
-    if (auto cleared = db.execute("DELETE FROM memory_tags"); !cleared) return cleared;
-    if (auto cleared = db.execute("DELETE FROM memories"); !cleared) return cleared;
-    for (std::int64_t i = 0; i < count; ++i) {
+    if (auto deferred = db.execute("PRAGMA defer_foreign_keys = ON"); !deferred) return deferred;
+    for (std::int64_t i = first; i < count; i += stride) {
         const auto memory = generated_memory(i);
+        for (const auto& tag : memory.tags) {
+            auto tag_insert =
+                db.prepare("INSERT INTO memory_tags (memory_id, tag) VALUES (?1, ?2)");
+            if (!tag_insert) return err(tag_insert.error());
+            if (auto done = tag_insert->bind_i64(1, i + 1).bind_text(2, tag).run(); !done) {
+                return done;
+            }
+        }
         const std::string since = "-" + std::to_string(memory.hours_since_recall) + " hours";
         auto insert = db.prepare(
             "INSERT INTO memories (id, content, importance_score, decay_score, recall_frequency,"
@@ -117,16 +129,20 @@ inline Result<void> refill_memories(database::Database& db, std::int64_t count) 
                             .bind_text(6, since)
                             .run();
         if (!inserted) return inserted;
-        for (const auto& tag : memory.tags) {
-            auto tag_insert =
-                db.prepare("INSERT INTO memory_tags (memory_id, tag) VALUES (?1, ?2)");
-            if (!tag_insert) return err(tag_insert.error());
-            if (auto done = tag_insert->bind_i64(1, i + 1).bind_text(2, tag).run(); !done) {
-                return done;
-            }
-        }
     }
     return tx->commit();
+}
+
+// Replaces every memory and tag by the first `count` generated memories.
+inline Result<void> refill_memories(database::Database& db, std::int64_t count) {
+    {
+        auto tx = database::Transaction::begin(db);
+        if (!tx) return err(tx.error());
+        if (auto cleared = db.execute("DELETE FROM memory_tags"); !cleared) return cleared;
+        if (auto cleared = db.execute("DELETE FROM memories"); !cleared) return cleared;
+        if (auto committed = tx->commit(); !committed) return committed;
+    }
+    return insert_memories(db, 0, count, 1);
 }
 
 // A store file in a private temporary folder (removed with it), opened with the program's own
