@@ -242,8 +242,8 @@ Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16
     if (!decoder_) {
         const Result<PocketSphinx>& api = library();
         if (!api) return err(api.error());
-        // No phone lookahead in the general model's search (its default is 5 frames): a
-        // little slower, but it hears better (bench/speech_recognition_bench.cpp: the
+        // No phone lookahead in the general model's search (its default is 5 frames): slower,
+        // but it hears better (bench/speech_recognition_bench.cpp: the
         // questions' word error rate 0.389 → 0.357 for that pass alone). The grammar's search
         // never uses it.
         cmd_ln_t* config = api->config_init(

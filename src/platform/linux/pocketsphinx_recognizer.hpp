@@ -3,7 +3,8 @@
 // pocketsphinx-en-us installs. Each utterance is decoded first against a grammar of the
 // assistant's commands; when the grammar finds nothing, fits the sound poorly, or hears the
 // beginning of a command that takes the user's own words, the same audio is decoded again with
-// the model's general English language model, so free questions and free words get through too. Only this file's source sees PocketSphinx's headers.
+// the model's general English language model, so free questions and free words get through
+// too. Only this file's source sees PocketSphinx's headers.
 
 #include <chrono>
 #include <cstdint>
