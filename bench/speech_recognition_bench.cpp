@@ -7,6 +7,8 @@
 // grammar pass alone, the general pass alone and a sweep of the choice rule's two figures, and
 // the decode time of each pass (median, ms).
 // With VH_BENCH_SMALL set: one voice, one speed, three commands and two questions.
+// With VH_BENCH_SAY="sentence|sentence...": those sentences only, scored as commands, and every
+// clip's passes printed (a quick trial of what the recognizer hears).
 // Without the model or the speech tools it reports an error and measures nothing.
 
 #include <benchmark/benchmark.h>
@@ -49,6 +51,22 @@ const std::vector<std::string> kQuestions = {
     "what is the capital of france",   "how do i make a cup of tea",
     "explain how a rainbow forms",     "what should i cook for dinner tonight",
     "why is the sky blue",             "what time is it"};
+
+// The sentences of VH_BENCH_SAY, split at '|'; empty when it is not set.
+std::vector<std::string> said_sentences() {
+    std::vector<std::string> said;
+    const char* value = std::getenv("VH_BENCH_SAY");
+    if (value == nullptr) return said;
+    const std::string_view all(value);
+    std::size_t from = 0;
+    while (from <= all.size()) {
+        const std::size_t bar = std::min(all.find('|', from), all.size());
+        const std::string sentence = vh::text::trim(all.substr(from, bar - from));
+        if (!sentence.empty()) said.push_back(sentence);
+        from = bar + 1;
+    }
+    return said;
+}
 
 struct Clip {
     std::string text;
@@ -119,6 +137,7 @@ void bm_corpus(benchmark::State& state) {
         vh::plugin::commands_of(vh::plugin::built_in_plugins()));
 
     const bool small = vh::bench::small_only();
+    const std::vector<std::string> said = said_sentences();
     const std::vector<std::string> voices = small ? std::vector<std::string>{"en-us"}
                                                   : std::vector<std::string>{"en-us", "en"};
     const std::vector<int> speeds = small ? std::vector<int>{160} : std::vector<int>{140, 175};
@@ -142,8 +161,9 @@ void bm_corpus(benchmark::State& state) {
             };
             const std::size_t commands = small ? 3 : kCommands.size();
             const std::size_t questions = small ? 2 : kQuestions.size();
-            for (std::size_t i = 0; i < commands; ++i) add(kCommands[i], true);
-            for (std::size_t i = 0; i < questions; ++i) add(kQuestions[i], false);
+            for (std::size_t i = 0; i < commands && said.empty(); ++i) add(kCommands[i], true);
+            for (std::size_t i = 0; i < questions && said.empty(); ++i) add(kQuestions[i], false);
+            for (const std::string& sentence : said) add(sentence, true);
         }
     }
 
@@ -166,21 +186,21 @@ void bm_corpus(benchmark::State& state) {
         score(clips, [](const Recognition& r) { return r.grammar_text.value_or(""); });
     const Score general_only =
         score(clips, [](const Recognition& r) { return r.general_text.value_or(""); });
-    // Each pass's time where it ran, and what one utterance costs under the rule: the general
-    // pass counts only where the grammar's fit was below the threshold.
+    // Each pass's time, and what one utterance costs under the rule: the general pass counts
+    // only where the grammar's fit was below the threshold or the grammar heard a command's
+    // opening followed by free words.
     std::vector<double> grammar_ms;
-    std::vector<double> free_ms;
     std::vector<double> general_ms;
     std::vector<double> utterance_ms;
     int general_needed = 0;
     for (const Clip& clip : clips) {
         const Recognition& heard = clip.heard;
         grammar_ms.push_back(heard.grammar_time.count());
-        if (heard.free_time.count() > 0) free_ms.push_back(heard.free_time.count());
         general_ms.push_back(heard.general_time.count());
-        const bool needs_general = !heard.grammar_text || heard.grammar_fit < threshold;
+        const bool needs_general =
+            !heard.grammar_text || heard.grammar_fit < threshold || heard.free_words;
         general_needed += needs_general ? 1 : 0;
-        utterance_ms.push_back(heard.grammar_time.count() + heard.free_time.count() +
+        utterance_ms.push_back(heard.grammar_time.count() +
                                (needs_general ? heard.general_time.count() : 0.0));
     }
     state.counters["commands_exact"] = chosen.exact;
@@ -191,7 +211,6 @@ void bm_corpus(benchmark::State& state) {
     state.counters["general_only_exact"] = general_only.exact;
     state.counters["general_only_wer"] = general_only.wer;
     state.counters["grammar_pass_ms"] = median(grammar_ms);
-    state.counters["free_words_pass_ms"] = median(free_ms);
     state.counters["general_pass_ms"] = median(general_ms);
     state.counters["general_pass_runs"] = general_needed;
     state.counters["utterance_ms"] = median(utterance_ms);
@@ -208,7 +227,7 @@ void bm_corpus(benchmark::State& state) {
     for (const Clip& clip : clips) {
         const Recognition& heard = clip.heard;
         const bool missed = clip.command && heard.text != clip.text;
-        if (!missed && std::getenv("VH_BENCH_EVERY_CLIP") == nullptr) continue;
+        if (!missed && std::getenv("VH_BENCH_EVERY_CLIP") == nullptr && said.empty()) continue;
         std::fprintf(stderr, "%s '%s' -> '%s' (grammar '%s' fit %.1f, general '%s' fit %.1f)\n",
                      missed ? "missed:" : "heard: ", clip.text.c_str(), heard.text.c_str(),
                      heard.grammar_text.value_or("").c_str(), heard.grammar_fit,

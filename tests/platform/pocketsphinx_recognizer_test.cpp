@@ -137,7 +137,8 @@ TEST_F(PocketSphinxTest, AQuestionOutsideTheCommandsGoesToTheGeneralModel) {
 }
 
 // A search's words are not commands: the beginning comes from the grammar, the rest from the
-// general model, and no command is chained on ("search for and louder" before).
+// general model's hearing of the whole utterance, and no command is chained on ("search for and
+// louder" before).
 TEST_F(PocketSphinxTest, WordsAfterACommandsBeginningAreHeardByTheGeneralModel) {
     auto samples = read_recognizer_wav(say("search for weather"));
     ASSERT_TRUE(samples) << samples.error();
@@ -145,7 +146,8 @@ TEST_F(PocketSphinxTest, WordsAfterACommandsBeginningAreHeardByTheGeneralModel) 
     ASSERT_TRUE(recognition) << recognition.error();
     ASSERT_TRUE(recognition->grammar_text);
     EXPECT_TRUE(recognition->grammar_text->starts_with("search for ")) << *recognition->grammar_text;
-    EXPECT_GT(recognition->free_time.count(), 0.0);
+    EXPECT_TRUE(recognition->free_words);
+    EXPECT_TRUE(recognition->general_text);  // the general model heard the whole utterance
     EXPECT_TRUE(recognition->text.starts_with("search for ")) << recognition->text;
     EXPECT_EQ(recognition->text.find(" and "), std::string::npos) << recognition->text;
 }

@@ -8,6 +8,7 @@
 #include "paths.hpp"
 #include "platform/linux/command_grammar.hpp"
 #include "platform/linux/shared_library.hpp"
+#include "platform/linux/timed_words.hpp"
 #include "platform/sound_codec.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -18,7 +19,6 @@ namespace {
 constexpr const char* kGrammarSearch = "commands";
 constexpr const char* kGeneralSearch = "general";
 constexpr int kSampleRate = 16000;
-constexpr std::size_t kSamplesPerFrame = kSampleRate / 100;  // the model's 100 frames a second
 
 using Clock = std::chrono::steady_clock;
 
@@ -36,11 +36,11 @@ std::string sample_kind(int format) {
 }
 
 // One pass over the samples with the named search: its hypothesis (none when empty), its path
-// score per frame, and the frame after each of its words.
+// score per frame, and its words with their frames.
 struct Pass {
     std::optional<std::string> text;
     double fit = 0.0;
-    std::vector<int> word_ends;
+    std::vector<TimedWord> words;
     std::chrono::duration<double, std::milli> time{};
 };
 
@@ -164,7 +164,7 @@ struct PocketSphinxRecognizer::Decoder {
                 int first = 0;
                 int last = 0;
                 api.seg_frames(seg, &first, &last);
-                pass.word_ends.push_back(last + 1);
+                pass.words.push_back({api.seg_word(seg), first, last});
             }
         }
         pass.time = Clock::now() - start;
@@ -242,9 +242,13 @@ Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16
     if (!decoder_) {
         const Result<PocketSphinx>& api = library();
         if (!api) return err(api.error());
+        // No phone lookahead in the general model's search (its default is 5 frames): slower,
+        // but it hears better (bench/speech_recognition_bench.cpp: the
+        // questions' word error rate 0.389 → 0.357 for that pass alone). The grammar's search
+        // never uses it.
         cmd_ln_t* config = api->config_init(
             nullptr, api->args(), TRUE, "-hmm", model_.acoustic.c_str(), "-dict",
-            model_.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
+            model_.dictionary.c_str(), "-logfn", "/dev/null", "-pl_window", "0", nullptr);
         if (config == nullptr) return err(std::string("the speech recognizer's settings were refused"));
         auto decoder = std::make_unique<Decoder>(*api);
         decoder->ps = api->init(config);
@@ -263,6 +267,10 @@ Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16
     decoder_->apply_phrases(phrases);
 
     Recognition heard;
+    // After a command's opening ("remember that ..."), the opening as the grammar heard it and
+    // the frame where the user's own words begin.
+    std::optional<std::string> opening_words;
+    int free_from = 0;
     if (decoder_->has_grammar) {
         const Pass grammar = decoder_->decode(kGrammarSearch, samples);
         heard.grammar_text = grammar.text;
@@ -270,27 +278,27 @@ Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16
         heard.grammar_time = grammar.time;
         const auto opening =
             grammar.text ? opening_length(decoder_->grammar, *grammar.text) : std::nullopt;
-        if (opening && *opening <= grammar.word_ends.size()) {
-            // The command's beginning as the grammar heard it; the words after it as the
-            // general model hears them on their own.
+        if (opening && *opening <= grammar.words.size()) {
             const auto words = text::split_white(*grammar.text);
             std::string command = words.front();
             for (std::size_t i = 1; i < *opening; ++i) command += " " + words[i];
-            const std::size_t from = std::min(
-                samples.size(), static_cast<std::size_t>(grammar.word_ends[*opening - 1]) *
-                                    kSamplesPerFrame);
-            const Pass rest = decoder_->decode(kGeneralSearch, samples.subspan(from));
-            heard.free_time = rest.time;
-            if (rest.text) command += " " + *rest.text;
-            heard.grammar_text = std::move(command);
+            opening_words = std::move(command);
+            free_from = grammar.words[*opening - 1].last + 1;
         }
     }
     const bool fits = heard.grammar_text && heard.grammar_fit >= threshold_;
-    if (!fits || both_passes) {
+    if (!fits || opening_words || both_passes) {
         const Pass general = decoder_->decode(kGeneralSearch, samples);
         heard.general_text = general.text.value_or("");
         heard.general_fit = general.fit;
         heard.general_time = general.time;
+        if (opening_words) {
+            // The free words as the general model heard them within the whole utterance, its
+            // n-gram model knowing the words before them.
+            const std::string rest = words_after(general.words, free_from);
+            heard.grammar_text = rest.empty() ? *opening_words : *opening_words + " " + rest;
+            heard.free_words = true;
+        }
     }
     heard.text = choose_transcript(heard, threshold_, kDefaultGeneralMargin);
     return heard;

@@ -1,9 +1,10 @@
 #pragma once
 // The machine's own speech recognizer: CMU PocketSphinx with the US English model that Debian's
 // pocketsphinx-en-us installs. Each utterance is decoded first against a grammar of the
-// assistant's commands; when the grammar finds nothing, or fits the sound poorly, the same audio
-// is decoded again with the model's general English language model, so free questions get
-// through too. Only this file's source sees PocketSphinx's headers.
+// assistant's commands; when the grammar finds nothing, fits the sound poorly, or hears the
+// beginning of a command that takes the user's own words, the same audio is decoded again with
+// the model's general English language model, so free questions and free words get through
+// too. Only this file's source sees PocketSphinx's headers.
 
 #include <chrono>
 #include <cstdint>
@@ -43,13 +44,13 @@ Result<std::vector<std::int16_t>> read_recognizer_wav(const std::filesystem::pat
 struct Recognition {
     std::string text;  // the transcript
     // What the grammar heard (none: no grammar, or no hypothesis); after a command's opening,
-    // the free words are those the general model heard in the rest of the audio.
+    // the free words are those the general model heard there in the whole utterance.
     std::optional<std::string> grammar_text;
+    bool free_words = false;  // the grammar heard a command's opening followed by other words
     double grammar_fit = 0.0;                  // the grammar path's score per frame
     std::optional<std::string> general_text;   // none: the general pass did not run
     double general_fit = 0.0;                  // the general path's score per frame
     std::chrono::duration<double, std::milli> grammar_time{};
-    std::chrono::duration<double, std::milli> free_time{};  // the free words' general pass
     std::chrono::duration<double, std::milli> general_time{};
 };
 
