@@ -6,10 +6,12 @@
 # second working tree) reuses what this machine already compiled.
 export CCACHE_BASEDIR="$here"
 export CCACHE_NOHASHDIR=true
-# The default, fuzz and asan builds together need about 12 GB of cache (see docs/benchmarks.md,
-# "CI time"); ccache's own default of 5 GB would make each evict the others, and CI's builds would
-# then miss. A size the user chose (CCACHE_MAXSIZE, or max_size in ccache.conf) is kept.
+# One version of the default, fuzz and asan builds holds 4.7 GB of objects (1.8 + 0.3 + 2.5 GB;
+# docs/benchmarks.md, "CI time"). ccache 4 compresses them to about 1 GB, but a ccache without
+# compression stores them whole, and then its default of 5 GB cannot keep the three beside the
+# versions other branches leave: each build would evict the others' objects and CI's builds would
+# miss. A size the user chose (CCACHE_MAXSIZE, or max_size in ccache.conf) is kept.
 if [[ -z "${CCACHE_MAXSIZE:-}" ]] && command -v ccache >/dev/null \
    && ccache --show-config 2>/dev/null | grep -q '^(default) max_size '; then
-  export CCACHE_MAXSIZE=16G
+  export CCACHE_MAXSIZE=12G
 fi
