@@ -8,8 +8,24 @@
 #include <string>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator interface (GCC installs no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace vh::diag {
 namespace {
+
+// Bytes the program's allocations hold. The address sanitizer brings its own allocator, which
+// leaves mallinfo2 at zero, so a sanitizer build asks that allocator.
+std::uint64_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
 
 // A "Name:   value [kB]" line of /proc/self/status, in bytes for kB values.
 std::uint64_t status_value(const std::string& name) {
@@ -38,11 +54,10 @@ std::uint64_t open_descriptors() {
 }  // namespace
 
 ProcessStats read_process_stats() {
-    const struct mallinfo2 heap = mallinfo2();
     ProcessStats stats;
     stats.resident_bytes = status_value("VmRSS");
     stats.threads = status_value("Threads");
-    stats.heap_in_use_bytes = heap.uordblks + heap.hblkhd;
+    stats.heap_in_use_bytes = heap_in_use();
     stats.store_bytes = static_cast<std::uint64_t>(sqlite3_memory_used());
     stats.open_descriptors = open_descriptors();
     return stats;

@@ -374,7 +374,9 @@ TEST_F(MemoryStore, MovingTheLastRecallBack) {
     for (const Case c : {Case{48.0, "-48 hours"}, Case{2.5, "-2.5 hours"}, Case{0.0, "-0 hours"}}) {
         SCOPED_TRACE(c.modifier);
         ASSERT_TRUE(db.update_last_recalled_at_for_test(id, c.hours));
-        EXPECT_LE(seconds_from(id, std::string("datetime('now', '") + c.modifier + "')"), 1.0);
+        // Both times are whole seconds, compared through julianday (about 50 us of rounding):
+        // a slow run may pass a second boundary or two between the write and the check.
+        EXPECT_LE(seconds_from(id, std::string("datetime('now', '") + c.modifier + "')"), 2.5);
     }
 
     const auto before = column(id, "last_recalled_at");

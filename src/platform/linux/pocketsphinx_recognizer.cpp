@@ -2,6 +2,8 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
+#include <sphinxbase/fsg_model.h>
+#include <sphinxbase/jsgf.h>
 
 #include <utility>
 
@@ -53,7 +55,15 @@ struct PocketSphinx {
     decltype(&ps_init) init = nullptr;
     decltype(&ps_free) free = nullptr;
     decltype(&ps_set_lm_file) set_lm_file = nullptr;
-    decltype(&ps_set_jsgf_string) set_jsgf_string = nullptr;
+    decltype(&ps_get_config) get_config = nullptr;
+    decltype(&ps_get_logmath) get_logmath = nullptr;
+    decltype(&cmd_ln_float_r) config_float = nullptr;
+    decltype(&jsgf_parse_string) jsgf_parse = nullptr;
+    decltype(&jsgf_get_public_rule) jsgf_public_rule = nullptr;
+    decltype(&jsgf_build_fsg) jsgf_to_fsg = nullptr;
+    decltype(&jsgf_grammar_free) jsgf_free = nullptr;
+    decltype(&ps_set_fsg) set_fsg = nullptr;
+    decltype(&fsg_model_free) fsg_free = nullptr;
     decltype(&ps_lookup_word) lookup_word = nullptr;
     decltype(&ckd_free) free_phones = nullptr;
     decltype(&ps_set_search) set_search = nullptr;
@@ -80,7 +90,15 @@ Result<PocketSphinx> open_library() {
                                   library->bind("ps_init", api.init),
                                   library->bind("ps_free", api.free),
                                   library->bind("ps_set_lm_file", api.set_lm_file),
-                                  library->bind("ps_set_jsgf_string", api.set_jsgf_string),
+                                  library->bind("ps_get_config", api.get_config),
+                                  library->bind("ps_get_logmath", api.get_logmath),
+                                  library->bind("cmd_ln_float_r", api.config_float),
+                                  library->bind("jsgf_parse_string", api.jsgf_parse),
+                                  library->bind("jsgf_get_public_rule", api.jsgf_public_rule),
+                                  library->bind("jsgf_build_fsg", api.jsgf_to_fsg),
+                                  library->bind("jsgf_grammar_free", api.jsgf_free),
+                                  library->bind("ps_set_fsg", api.set_fsg),
+                                  library->bind("fsg_model_free", api.fsg_free),
                                   library->bind("ps_lookup_word", api.lookup_word),
                                   library->bind("ckd_free", api.free_phones),
                                   library->bind("ps_set_search", api.set_search),
@@ -145,7 +163,24 @@ struct PocketSphinxRecognizer::Decoder {
         phrases_applied = true;
         grammar = grammar_phrases(wanted, [this](std::string_view word) { return knows(word); });
         const std::string jsgf = jsgf_grammar(grammar);
-        has_grammar = !jsgf.empty() && api.set_jsgf_string(ps, kGrammarSearch, jsgf.c_str()) == 0;
+        has_grammar = !jsgf.empty() && set_grammar(jsgf);
+    }
+
+    // Loads a JSGF grammar as the grammar search. The library's ps_set_jsgf_string takes the
+    // same steps but never frees the grammar it parsed, which leaked it with every phrase list.
+    bool set_grammar(const std::string& jsgf_text) {
+        jsgf_t* jsgf = api.jsgf_parse(jsgf_text.c_str(), nullptr);
+        if (jsgf == nullptr) return false;
+        bool loaded = false;
+        if (jsgf_rule_t* rule = api.jsgf_public_rule(jsgf)) {
+            const auto weight = static_cast<float>(api.config_float(api.get_config(ps), "-lw"));
+            if (fsg_model_t* fsg = api.jsgf_to_fsg(jsgf, rule, api.get_logmath(ps), weight)) {
+                loaded = api.set_fsg(ps, kGrammarSearch, fsg) == 0;
+                api.fsg_free(fsg);  // the decoder keeps its own reference
+            }
+        }
+        api.jsgf_free(jsgf);
+        return loaded;
     }
 
     Pass decode(const char* search, std::span<const std::int16_t> samples) {
