@@ -1,5 +1,6 @@
 #include "setup_hook.hpp"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,15 @@ Result<void> setup_hook(shell::AppHandle& app) {
         (*holder)->push_back(std::move(service));
     }
     return ok();
+}
+
+void stop_listening() {
+    if (auto holder = never_destroyed<WakeWordHolder>().lock()) {
+        for (const auto& service : **holder) service->stop();
+    }
+    // A listener notices the stop at its next poll; the limit only matters for a microphone
+    // that never returns from a read.
+    (void)voice::WakeWordService::wait_for_listeners_to_end(std::chrono::seconds(2));
 }
 
 }  // namespace vh::startup

@@ -10,4 +10,8 @@ namespace vh::startup {
 
 Result<void> setup_hook(shell::AppHandle& app);
 
+// Stops the microphone threads the hook started and waits, up to a short limit, until they have
+// ended, so nothing is heard or printed after the program's closing line.
+void stop_listening();
+
 }  // namespace vh::startup

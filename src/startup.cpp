@@ -58,6 +58,7 @@ int run(const RunOptions& options) {
 
     return (*app)->run([](shell::AppHandle&, shell::RunEvent event) {
         if (event != shell::RunEvent::Exit) return;
+        stop_listening();
         diag::out(kExitingLine);
         voice::tts::stop();
     });

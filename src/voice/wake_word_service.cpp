@@ -87,6 +87,9 @@ public:
         : app_(app), hand_off_(hand_off), running_(running) {}
 
     void run() {
+        // Stopped before this thread was first scheduled (the program ended at once): nothing
+        // to open.
+        if (!running_.load()) return;
         diag::out("WakeWordService: Using energy-threshold VAD wakeup (OpenWakeWord disabled).");
         const auto& platform = app_.platform();
         if (!platform.clock) {
