@@ -26,11 +26,18 @@ inline void write_file(const std::filesystem::path& file, std::string_view bytes
     if (!stream.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
-// The whole file as bytes; nothing when it cannot be opened.
+// The whole file as bytes; nothing when it cannot be opened or read.
 inline std::optional<std::string> read_file(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    // A read that fails after the open (a /proc file of a process that has just ended gives
+    // ESRCH) throws from inside the stream buffer whatever the stream's exception mask.
+    try {
+        return std::string(std::istreambuf_iterator<char>(stream),
+                           std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
 }
 
 // Every file, folder and link under `folder`, as paths relative to it, sorted.
