@@ -52,16 +52,6 @@ MemoryItem scored(const Statement& row) {
     return item;
 }
 
-// Hands each row of `stmt` to `take(row)`, which returns false to stop early.
-template <class Take>
-Result<void> each_row(Statement& stmt, Take take) {
-    for (;;) {
-        auto has_row = stmt.step();
-        if (!has_row) return err(has_row.error());
-        if (!*has_row || !take(static_cast<const Statement&>(stmt))) return ok();
-    }
-}
-
 // The first `limit` of all memories in rank order, with their contents, ranked inside SQLite by
 // vh_memory_rank over every row in id order (a scan of the table itself, so in rowid order), the
 // pending recalls read first. None when a content is not text.
@@ -94,7 +84,7 @@ Result<std::optional<std::vector<MemoryItem>>> unbounded_memories(Database& db) 
     if (!stmt) return err(stmt.error());
     std::vector<MemoryItem> items;
     bool content_is_text = true;
-    auto read = each_row(*stmt, [&](const Statement& row) {
+    auto read = for_each_row(*stmt, [&](const Statement& row) {
         content_is_text = row.read_i64(4).value_or(0) != 0;
         items.push_back(scored(row));
         return content_is_text;
@@ -119,7 +109,7 @@ Result<Gathered> gather(Database& db, std::size_t limit, FirstRanked& first) {
     head->bind_i64(1, static_cast<std::int64_t>(limit));
     std::size_t read = 0;
     std::int64_t last_id = 0;
-    auto first_rows = each_row(*head, [&](const Statement& row) {
+    auto first_rows = for_each_row(*head, [&](const Statement& row) {
         MemoryItem item = scored(row);
         last_id = item.id;
         first.add(std::move(item), read++);
@@ -142,7 +132,7 @@ Result<Gathered> gather(Database& db, std::size_t limit, FirstRanked& first) {
                               " JOIN memory_recalls r ON r.memory_id = m.id WHERE m.id > ?1");
     if (!pending) return err(pending.error());
     pending->bind_i64(1, last_id);
-    auto pending_rows = each_row(*pending, [&](const Statement& row) {
+    auto pending_rows = for_each_row(*pending, [&](const Statement& row) {
         add_later(scored(row), true);
         return true;
     });
@@ -154,7 +144,7 @@ Result<Gathered> gather(Database& db, std::size_t limit, FirstRanked& first) {
     if (!walk) return err(walk.error());
     std::size_t walked = 0;
     bool too_long = false;
-    auto walked_rows = each_row(*walk, [&](const Statement& row) {
+    auto walked_rows = for_each_row(*walk, [&](const Statement& row) {
         const auto bar = first.bar();
         if (bar && row.read_real_or(4, std::numeric_limits<double>::infinity()) < *bar) {
             return false;

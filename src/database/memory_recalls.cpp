@@ -79,12 +79,12 @@ Result<std::unordered_map<std::int64_t, std::int64_t>> pending_recall_counts(Dat
                            " FROM memory_recalls r JOIN memories m ON m.id = r.memory_id");
     if (!stmt) return err(stmt.error());
     std::unordered_map<std::int64_t, std::int64_t> counts;
-    for (;;) {
-        auto has_row = stmt->step();
-        if (!has_row) return err(has_row.error());
-        if (!*has_row) return counts;
-        counts.emplace(stmt->read_i64(0).value_or(0), stmt->read_i64(1).value_or(0));
-    }
+    auto read = for_each_row(*stmt, [&](const Statement& row) {
+        counts.emplace(row.read_i64(0).value_or(0), row.read_i64(1).value_or(0));
+        return true;
+    });
+    if (!read) return err(read.error());
+    return counts;
 }
 
 Result<void> fold_pending_recalls(Database& db) {

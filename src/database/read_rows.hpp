@@ -1,5 +1,5 @@
 #pragma once
-// Reading every row of a query into records.
+// Reading the rows of a query: every row into records, or each row to a visitor.
 
 #include <cstdint>
 #include <type_traits>
@@ -25,6 +25,17 @@ auto read_rows(Statement& stmt, MakeRow make_row)
         auto record = make_row(row);
         if (!row.ok()) return err(row.error());
         records.push_back(std::move(record));
+    }
+}
+
+// Steps `stmt` and hands each row to take(row), which returns false to stop early. The first
+// step error fails the call.
+template <class Take>
+Result<void> for_each_row(Statement& stmt, Take take) {
+    for (;;) {
+        auto has_row = stmt.step();
+        if (!has_row) return err(has_row.error());
+        if (!*has_row || !take(static_cast<const Statement&>(stmt))) return ok();
     }
 }
 
