@@ -195,11 +195,12 @@ struct PocketSphinxRecognizer::Decoder {
             const int frames = api.get_n_frames(ps);
             pass.fit = frames > 0 ? static_cast<double>(score) / frames : 0.0;
             for (ps_seg_t* seg = api.seg_iter(ps); seg != nullptr; seg = api.seg_next(seg)) {
-                if (is_filler(api.seg_word(seg))) continue;
+                const char* word = api.seg_word(seg);
+                if (is_filler(word)) continue;
                 int first = 0;
                 int last = 0;
                 api.seg_frames(seg, &first, &last);
-                pass.words.push_back({api.seg_word(seg), first, last});
+                pass.words.push_back({word, first, last});
             }
         }
         pass.time = Clock::now() - start;
