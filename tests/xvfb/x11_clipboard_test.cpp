@@ -2,6 +2,8 @@
 
 #include "x11_fixture.hpp"
 
+#include <poll.h>
+
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -28,6 +30,92 @@ std::string large_text(std::size_t size) {
     text.resize(size);
     return text;
 }
+
+// Another client that owns CLIPBOARD and serves its text only in INCR steps of `step` bytes,
+// pausing before each step as a busy owner or X server would.
+class SlowIncrementalOwner {
+public:
+    SlowIncrementalOwner(std::string text, std::size_t step, std::chrono::milliseconds pause)
+        : text_(std::move(text)), step_(step), pause_(pause), display_(XOpenDisplay(nullptr)) {
+        if (display_ == nullptr) return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(display_, atom("CLIPBOARD"), window_, CurrentTime);
+        XSync(display_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SlowIncrementalOwner() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    SlowIncrementalOwner(const SlowIncrementalOwner&) = delete;
+    SlowIncrementalOwner& operator=(const SlowIncrementalOwner&) = delete;
+
+    bool ready() const { return display_ != nullptr; }
+
+private:
+    Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+    void serve() {
+        while (!stop_) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == SelectionRequest) answer(event.xselectionrequest);
+                if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+                    event.xproperty.window == requestor_ && event.xproperty.atom == property_) {
+                    send_step();
+                }
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&fd, 1, 20);
+        }
+    }
+
+    void answer(const XSelectionRequestEvent& request) {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        if (request.target == atom("UTF8_STRING")) {
+            requestor_ = request.requestor;
+            property_ = request.property;
+            offset_ = 0;
+            XSelectInput(display_, requestor_, PropertyChangeMask);
+            const long size = static_cast<long>(text_.size());
+            XChangeProperty(display_, requestor_, property_, atom("INCR"), 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+            reply.xselection.property = property_;
+        }
+        XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+        XFlush(display_);
+    }
+
+    void send_step() {
+        std::this_thread::sleep_for(pause_);
+        const std::size_t size = std::min(step_, text_.size() - offset_);
+        XChangeProperty(display_, requestor_, property_, atom("UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text_.data()) + offset_,
+                        static_cast<int>(size));
+        offset_ += size;
+        if (size == 0) requestor_ = None;  // the empty step just sent ends the transfer
+        XFlush(display_);
+    }
+
+    std::string text_;
+    std::size_t step_;
+    std::chrono::milliseconds pause_;
+    Display* display_;
+    Window window_ = None;
+    Window requestor_ = None;
+    Atom property_ = None;
+    std::size_t offset_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class X11ClipboardTest : public X11Test {
 protected:
@@ -117,6 +205,15 @@ TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesAbsentAfterTheWait) {
     EXPECT_EQ(text, std::nullopt);
     EXPECT_GE(waited, 240ms);
     EXPECT_LT(waited, 1s);
+}
+
+TEST_F(X11ClipboardTest, IncrementalStepsSlowerThanTheFirstAnswerStillReadWhole) {
+    // Each step comes 400 ms after the last: longer than an owner may take to answer at all,
+    // within what a step of a transfer under way may take.
+    const std::string text = large_text(3 * 1024);
+    SlowIncrementalOwner owner(text, 1024, 400ms);
+    ASSERT_TRUE(owner.ready());
+    EXPECT_EQ(desktop_.clipboard->read_text(), text);
 }
 
 TEST_F(X11ClipboardTest, ConcurrentReadersEachGetTheWholeText) {

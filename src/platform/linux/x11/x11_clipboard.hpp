@@ -4,8 +4,8 @@
 // as this program stays the owner. Both run on one selection thread with its own connection and
 // an unmapped window; the calls below hand their work to it and wait for the answer.
 //
-// A reading waits at most 250 ms for the owner; an owner that does not answer in time makes the
-// reading absent. Several callers may read at once: each conversion has its own property.
+// A reading waits at most 250 ms for the owner's answer, and at most 1 s for each step of a text
+// that comes in INCR steps; an owner that does not answer in time makes the reading absent. Several callers may read at once: each conversion has its own property.
 
 #include <memory>
 

@@ -21,6 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kReadingWait = 250ms;
+// An owner that has begun an INCR transfer has shown it is alive; each of its steps may then take
+// this long, so a busy X server or owner does not cut a large text short.
+constexpr auto kStepWait = 1s;
 // A reader that stops taking INCR steps for this long has gone away.
 constexpr auto kTransferWait = 5s;
 // The caller's own limit, beyond the thread's deadline, in case the thread is stuck.
@@ -255,7 +258,7 @@ void SelectionThread::on_selection_notify(const XSelectionEvent& event) {
     if (property->type == atoms_.incr) {
         // Deleting the INCR property (done by the read) asks the owner for the first step.
         reading->incremental = true;
-        reading->deadline = Clock::now() + kReadingWait;
+        reading->deadline = Clock::now() + kStepWait;
         return;
     }
     reading->type = property->type;
@@ -280,7 +283,7 @@ void SelectionThread::on_new_value(Atom property_name) {
     }
     reading->type = property->type;
     reading->data.append(as_text(*property));
-    reading->deadline = Clock::now() + kReadingWait;
+    reading->deadline = Clock::now() + kStepWait;
 }
 
 void SelectionThread::finish(std::list<Reading>::iterator reading,
