@@ -488,11 +488,19 @@ TEST(LinuxProcessRunner, ListsFindsAndKillsADetachedProcessByImageName) {
     const auto pid = runner.spawn_detached({copy.string(), {"30"}});
     ASSERT_TRUE(pid) << pid.error();
 
-    const auto processes = runner.list_processes();
-    ASSERT_TRUE(processes) << processes.error();
-    const auto listed = std::find_if(processes->begin(), processes->end(),
-                                     [&](const ProcessInfo& p) { return p.pid == *pid; });
-    ASSERT_NE(listed, processes->end());
+    // The spawn returns once the child has its new image, but the kernel gives it its new name
+    // a moment later, so the listing may show the old one briefly.
+    std::vector<ProcessInfo> processes;
+    auto listed = processes.end();
+    EXPECT_TRUE(eventually([&] {
+        auto listing = runner.list_processes();
+        if (!listing) return false;
+        processes = std::move(*listing);
+        listed = std::find_if(processes.begin(), processes.end(),
+                              [&](const ProcessInfo& p) { return p.pid == *pid; });
+        return listed != processes.end() && listed->comm == name.substr(0, 15);
+    })) << "the process is not listed under its name";
+    ASSERT_NE(listed, processes.end());
     EXPECT_EQ(listed->comm, name.substr(0, 15));
     EXPECT_EQ(listed->exe, copy);
     EXPECT_EQ(listed->argv0, copy.string());
