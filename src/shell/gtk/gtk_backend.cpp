@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 
 #include "diag/diag.hpp"
 #include "rt/catch_all.hpp"
@@ -407,8 +408,10 @@ Result<int> GtkBackend::run(BackendHost& host) {
 
 BackendFactory gtk_backend(GtkBackendOptions options) {
     return [options](const BackendConfig& config) -> Result<std::shared_ptr<Backend>> {
-        // Placement, keep-above and input shapes need X11.
-        gdk_set_allowed_backends("x11");
+        // Placement, keep-above and input shapes need X11. GDK keeps a copy of the choice and
+        // drops (without freeing) the one before, so it is made once per process.
+        static std::once_flag x11_only;
+        std::call_once(x11_only, [] { gdk_set_allowed_backends("x11"); });
         if (!gtk_init_check(nullptr, nullptr)) {
             const char* display = std::getenv("DISPLAY");
             return err(std::string("cannot open display \"") + (display ? display : "") + "\"");
