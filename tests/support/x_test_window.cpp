@@ -224,6 +224,14 @@ std::unique_ptr<XTestWindow> XTestWindow::create(const XTestWindowOptions& optio
     impl->display = XOpenDisplay(nullptr);
     if (impl->display == nullptr) return fail("cannot open the display");
     Display* display = impl->display;
+    // XCloseDisplay runs the extensions' close hooks newest first. Xft's hook frees its glyph
+    // sets and pictures through Xrender; if Xrender's hook ran before it, Xrender would record
+    // the closing display afresh and keep that record after the close, and the next display
+    // opened at the same address would be sent requests from it (a reply that never comes, or
+    // Xlib's "extra reply data" abort). Asking for Xrender first makes its hook the older one.
+    int render_event = 0;
+    int render_error = 0;
+    (void)XRenderQueryExtension(display, &render_event, &render_error);
     const int screen = DefaultScreen(display);
     impl->utf8 = XInternAtom(display, "UTF8_STRING", False);
     impl->targets = XInternAtom(display, "TARGETS", False);
