@@ -32,6 +32,11 @@ pid=$!
 placed=""
 started=$SECONDS
 while (( SECONDS - started < 60 )); do
+  if ! running "$pid"; then
+    # Whether the X server still answers tells a server fault from the program's own.
+    if xdpyinfo >/dev/null 2>&1; then answers="answers"; else answers="does not answer"; fi
+    fail "the program ended before the bubble showed (the X server $DISPLAY $answers)"
+  fi
   info="$(xwininfo -name "VORN Halvex OS" 2>/dev/null || true)"
   if grep -q "Absolute upper-left X:  1776" <<<"$info" &&
      grep -q "Absolute upper-left Y:  936" <<<"$info" &&
