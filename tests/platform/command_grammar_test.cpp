@@ -79,21 +79,21 @@ TEST(CommandGrammar, OneCommandOrAChainJoinedByAndOrAnOpeningWithFreeWords) {
 TEST(CommandGrammar, AnOpeningIsFoundOnlyWhereFreeWordsFollowIt) {
     const GrammarPhrases phrases{{"search for", "volume up", "mute"},
                                  {"search", "search for", "remember that", "remember"}};
-    const std::pair<const char*, std::optional<std::size_t>> cases[] = {
-        {"search for weather", 2},
-        {"search weather", 1},
-        {"remember that my car is blue", 2},
-        {"remember my car", 1},
+    const std::pair<const char*, std::optional<MatchedOpening>> cases[] = {
+        {"search for weather", MatchedOpening{"search for", 2}},
+        {"search weather", MatchedOpening{"search", 1}},
+        {"remember that my car is blue", MatchedOpening{"remember that", 2}},
+        {"remember  my car", MatchedOpening{"remember", 1}},
         {"search for", std::nullopt},               // the whole command
         {"search for and volume up", std::nullopt},  // a chain of whole commands
-        {"search for and the weather", 2},
+        {"search for and the weather", MatchedOpening{"search for", 2}},
         {"remember", std::nullopt},                 // an opening alone
         {"volume up and mute", std::nullopt},
         {"what is the time", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [hypothesis, length] : cases) {
-        EXPECT_EQ(opening_length(phrases, hypothesis), length) << hypothesis;
+    for (const auto& [hypothesis, opening] : cases) {
+        EXPECT_EQ(matched_opening(phrases, hypothesis), opening) << hypothesis;
     }
 }
 

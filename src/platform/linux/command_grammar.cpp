@@ -120,19 +120,25 @@ std::string jsgf_grammar(const GrammarPhrases& phrases) {
     return grammar;
 }
 
-std::optional<std::size_t> opening_length(const GrammarPhrases& phrases,
-                                          std::string_view hypothesis) {
+std::optional<MatchedOpening> matched_opening(const GrammarPhrases& phrases,
+                                              std::string_view hypothesis) {
     const Words words = text::split_white(hypothesis);
     if (is_chain(words, phrases.commands)) return std::nullopt;
-    std::optional<std::size_t> longest;
+    std::optional<Words> longest;
     for (const std::string& opening : phrases.openings) {
-        const Words start = text::split_white(opening);
+        Words start = text::split_white(opening);
         if (start.size() < words.size() && starts_with_at(words, 0, start) &&
-            start.size() > longest.value_or(0)) {
-            longest = start.size();
+            start.size() > (longest ? longest->size() : 0)) {
+            longest = std::move(start);
         }
     }
-    return longest;
+    if (!longest) return std::nullopt;
+    MatchedOpening matched{"", longest->size()};
+    for (const std::string& word : *longest) {
+        if (!matched.words.empty()) matched.words += ' ';
+        matched.words += word;
+    }
+    return matched;
 }
 
 }  // namespace vh::platform

@@ -37,10 +37,17 @@ GrammarPhrases grammar_phrases(std::span<const std::string> phrases,
 // words the user says there. Empty when there are no commands and no openings (no grammar).
 std::string jsgf_grammar(const GrammarPhrases& phrases);
 
-// How a hypothesis of that grammar divides: the number of leading words that form an opening
-// when the hypothesis is an opening followed by other words and not a chain of whole commands;
-// none otherwise.
-std::optional<std::size_t> opening_length(const GrammarPhrases& phrases,
-                                          std::string_view hypothesis);
+// The opening a hypothesis of that grammar starts with: its words (one space between them) and
+// how many they are.
+struct MatchedOpening {
+    std::string words;
+    std::size_t length = 0;
+    bool operator==(const MatchedOpening&) const = default;
+};
+
+// How a hypothesis of that grammar divides: the longest opening it starts with, when it is an
+// opening followed by other words and not a chain of whole commands; none otherwise.
+std::optional<MatchedOpening> matched_opening(const GrammarPhrases& phrases,
+                                              std::string_view hypothesis);
 
 }  // namespace vh::platform

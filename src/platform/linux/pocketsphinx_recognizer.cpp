@@ -312,14 +312,11 @@ Result<Recognition> PocketSphinxRecognizer::recognize(std::span<const std::int16
         heard.grammar_text = grammar.text;
         heard.grammar_fit = grammar.fit;
         heard.grammar_time = grammar.time;
-        const auto opening =
-            grammar.text ? opening_length(decoder_->grammar, *grammar.text) : std::nullopt;
-        if (opening && *opening <= grammar.words.size()) {
-            const auto words = text::split_white(*grammar.text);
-            std::string command = words.front();
-            for (std::size_t i = 1; i < *opening; ++i) command += " " + words[i];
-            opening_words = std::move(command);
-            free_from = grammar.words[*opening - 1].last + 1;
+        auto opening =
+            grammar.text ? matched_opening(decoder_->grammar, *grammar.text) : std::nullopt;
+        if (opening && opening->length <= grammar.words.size()) {
+            free_from = grammar.words[opening->length - 1].last + 1;
+            opening_words = std::move(opening->words);
         }
     }
     const bool fits = heard.grammar_text && heard.grammar_fit >= threshold_;
