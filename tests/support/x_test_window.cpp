@@ -15,6 +15,7 @@
 
 #include "platform/linux/x11/latin1.hpp"
 #include "platform/linux/x11/x11_connection.hpp"
+#include "platform/linux/x11/x11_property.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -176,33 +177,30 @@ struct XTestWindow::Impl {
     }
 
     void serve(const XSelectionRequestEvent& request) {
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = request.requestor;
-        reply.xselection.selection = request.selection;
-        reply.xselection.target = request.target;
-        reply.xselection.time = request.time;
-        reply.xselection.property = None;
+        platform::x11::send_selection_notify(display, request, answer(request));
+    }
+
+    // Writes the answer to a request; the property that holds it, or None to refuse.
+    Atom answer(const XSelectionRequestEvent& request) {
         const auto text = owned.find(request.selection);
+        if (text == owned.end()) return None;
         const Atom property = request.property != None ? request.property : request.target;
-        if (text != owned.end()) {
-            if (request.target == targets) {
-                const Atom list[] = {targets, utf8, XA_STRING};
-                XChangeProperty(display, request.requestor, property, XA_ATOM, 32,
-                                PropModeReplace, reinterpret_cast<const unsigned char*>(list), 3);
-                reply.xselection.property = property;
-            } else if (request.target == utf8 || request.target == XA_STRING) {
-                const std::string bytes = request.target == utf8
-                                              ? text->second
-                                              : platform::x11::utf8_to_latin1(text->second);
-                XChangeProperty(display, request.requestor, property, request.target, 8,
-                                PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-                reply.xselection.property = property;
-            }
+        if (request.target == targets) {
+            const Atom list[] = {targets, utf8, XA_STRING};
+            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list), 3);
+            return property;
         }
-        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+        if (request.target == utf8 || request.target == XA_STRING) {
+            const std::string bytes = request.target == utf8
+                                          ? text->second
+                                          : platform::x11::utf8_to_latin1(text->second);
+            XChangeProperty(display, request.requestor, property, request.target, 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
+            return property;
+        }
+        return None;
     }
 
     bool wait(std::chrono::milliseconds timeout, const std::function<bool()>& done) const {

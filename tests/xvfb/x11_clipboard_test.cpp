@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/linux/x11/x11_property.hpp"
 #include "support/temp_dir.hpp"
 
 // Xlib's macros clash with gtest, so it comes after every other header.
@@ -73,13 +74,7 @@ private:
     }
 
     void answer(const XSelectionRequestEvent& request) {
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = request.requestor;
-        reply.xselection.selection = request.selection;
-        reply.xselection.target = request.target;
-        reply.xselection.time = request.time;
-        reply.xselection.property = None;
+        Atom property = None;
         if (request.target == atom("UTF8_STRING")) {
             requestor_ = request.requestor;
             property_ = request.property;
@@ -88,9 +83,9 @@ private:
             const long size = static_cast<long>(text_.size());
             XChangeProperty(display_, requestor_, property_, atom("INCR"), 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&size), 1);
-            reply.xselection.property = property_;
+            property = property_;
         }
-        XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+        vh::platform::x11::send_selection_notify(display_, request, property);
         XFlush(display_);
     }
 

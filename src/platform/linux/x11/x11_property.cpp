@@ -47,4 +47,17 @@ std::optional<Property> read_property(Display* display, Window window, Atom name
     return property;
 }
 
+void send_selection_notify(Display* display, const XSelectionRequestEvent& request,
+                           Atom property) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = property;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+}
+
 }  // namespace vh::platform::x11

@@ -24,4 +24,8 @@ struct Property {
 std::optional<Property> read_property(Display* display, Window window, Atom name,
                                       Atom type = AnyPropertyType, bool remove = false);
 
+// Answers a selection request: the property that holds the answer, or None to refuse it.
+void send_selection_notify(Display* display, const XSelectionRequestEvent& request,
+                           Atom property);
+
 }  // namespace vh::platform::x11

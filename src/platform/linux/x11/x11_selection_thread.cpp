@@ -296,15 +296,7 @@ void SelectionThread::finish(std::list<Reading>::iterator reading,
 // ------------------------------------------------------------------------------------ serving
 
 void SelectionThread::on_selection_request(const XSelectionRequestEvent& request) {
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = display_;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.time = request.time;
-    reply.xselection.property = serve(request);
-    XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+    send_selection_notify(display_, request, serve(request));
 }
 
 // Answers one request; the property that holds the answer, or None to refuse.
