@@ -124,21 +124,16 @@ std::optional<MatchedOpening> matched_opening(const GrammarPhrases& phrases,
                                               std::string_view hypothesis) {
     const Words words = text::split_white(hypothesis);
     if (is_chain(words, phrases.commands)) return std::nullopt;
-    std::optional<Words> longest;
+    std::optional<MatchedOpening> longest;
     for (const std::string& opening : phrases.openings) {
-        Words start = text::split_white(opening);
+        // An opening is a spoken form, so its words already stand one space apart.
+        const Words start = text::split_white(opening);
         if (start.size() < words.size() && starts_with_at(words, 0, start) &&
-            start.size() > (longest ? longest->size() : 0)) {
-            longest = std::move(start);
+            start.size() > (longest ? longest->length : 0)) {
+            longest = MatchedOpening{opening, start.size()};
         }
     }
-    if (!longest) return std::nullopt;
-    MatchedOpening matched{"", longest->size()};
-    for (const std::string& word : *longest) {
-        if (!matched.words.empty()) matched.words += ' ';
-        matched.words += word;
-    }
-    return matched;
+    return longest;
 }
 
 }  // namespace vh::platform

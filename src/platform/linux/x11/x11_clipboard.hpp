@@ -5,7 +5,8 @@
 // an unmapped window; the calls below hand their work to it and wait for the answer.
 //
 // A reading waits at most 250 ms for the owner's answer, and at most 1 s for each step of a text
-// that comes in INCR steps; an owner that does not answer in time makes the reading absent. Several callers may read at once: each conversion has its own property.
+// that comes in INCR steps; an owner that does not answer in time makes the reading absent.
+// Several callers may read at once: each conversion has its own property.
 
 #include <memory>
 
