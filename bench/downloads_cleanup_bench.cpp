@@ -58,7 +58,7 @@ void run_cleanup(benchmark::State& state, bool zero_bytes, bool roll_back) {
         env->set("USERPROFILE", home->path().string());
         auto tasks = std::make_shared<vh::control::TaskManager>();
         const vh::planner::GoalExecutionEngine engine(vh::planner::GoalEngineServices{
-            tasks, std::make_shared<vh::platform::LinuxFileMoves>(), nullptr, env, nullptr});
+            tasks, std::make_shared<vh::platform::LinuxFileMoves>(), nullptr, env, nullptr, {}});
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();

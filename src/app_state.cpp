@@ -189,6 +189,7 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
 
     // Plans run their commands on the platform's shell and are timed by its clock.
     state->planner->services.command_shell = options.platform.command_shell;
+    state->planner->services.files = options.platform.files;
     state->planner->services.clock = options.platform.clock;
     state->planner->language_models = services.models;
     for (const ActionType type : action_bus::kActionTypes) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "app_state.hpp"
+#include "control/emergency_stop.hpp"
 #include "data_folder.hpp"
 #include "diag/diag.hpp"
 #include "ipc/command_registry.hpp"
@@ -56,9 +58,12 @@ int run(const RunOptions& options) {
     auto app = builder.build(**context);
     if (!app) return fail(std::string(kBuildFailed) + app.error());
 
-    return (*app)->run([](shell::AppHandle&, shell::RunEvent event) {
+    return (*app)->run([](shell::AppHandle& handle, shell::RunEvent event) {
         if (event != shell::RunEvent::Exit) return;
         stop_listening();
+        if (const auto running = handle.state<app_state::AppState>()) {
+            control::end_work_at_exit(*running);
+        }
         diag::out(kExitingLine);
         voice::tts::stop();
     });

@@ -38,7 +38,7 @@ TEST(RecognizerPhrases, GathersEveryListOnceInOrder) {
     EXPECT_EQ(std::set<std::string>(phrases.begin(), phrases.end()).size(), phrases.size());
     // Built-ins, then plug-ins (a phrase already there is not repeated), then the fixed lists.
     const std::vector<std::string_view> in_order = {"chrome kholo", "search file", "play music",
-                                                    "start music",  "stop",        "how long left?",
+                                                    "start music",  "stop",        "how long left",
                                                     "stop everything", "friendly mode",
                                                     "speak slower", "use emma voice"};
     for (std::size_t i = 1; i < in_order.size(); ++i) {

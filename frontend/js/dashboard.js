@@ -13,7 +13,7 @@ import {
 } from "./memory_graph.js";
 import { attachMissionControlHandlers, startSystemDiagnostics, updateMissionControlHUD } from "./mission_control.js";
 import { showNotice } from "./overlay.js";
-import { onPlannerUpdate } from "./planner.js";
+import { attachPlannerHandlers, onPlannerUpdate } from "./planner.js";
 import { registerFrameDrawer } from "./render_loop.js";
 import { attachSettingsHandlers, loadSettings, settingsLoaded } from "./settings.js";
 import { isOverlayRole } from "./state.js";
@@ -45,6 +45,7 @@ export const dashboardHooks = {
   attachInputHandlers() {
     attachTabHandlers();
     attachDialogueHandlers();
+    attachPlannerHandlers();
     attachSettingsHandlers();
     attachMissionControlHandlers();
     attachGraphHandlers();

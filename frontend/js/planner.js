@@ -1,9 +1,27 @@
-// The planner pane: the active goal and its step checklist from "planner-update".
+// The planner pane: the active goal and its step checklist from "planner-update". A plan whose
+// commands a language model wrote arrives with "approval": while it is "waiting", the pane lists
+// every command exactly as it will run and offers the Approve button (the native approve_plan);
+// nothing runs until the user approves it, here or by saying "run the plan".
+import { addDialogueEntry } from "./dialogue.js";
 import { asText, byId, makeEl, pickClass, setText } from "./dom.js";
 import { addMcTerminalLog } from "./feed.js";
+import { errorText, invoke } from "./native.js";
 
-export const STEP_CLASSES = ["pending", "running", "completed", "failed"];
-const STEP_ICONS = Object.freeze({ Running: "\u{1F300}", Completed: "\u2705", Failed: "\u274C" });
+export const STEP_CLASSES = ["pending", "running", "completed", "failed", "stopped", "not-run"];
+
+const APPROVAL_TEXTS = Object.freeze({
+  waiting: "This plan runs the commands below. Nothing runs until you approve it (or say \"cancel\").",
+  approved: "Approved: the plan is running.",
+  cancelled: "Cancelled: none of its commands ran.",
+  expired: "Expired after 10 minutes without approval: nothing was run.",
+});
+const STEP_ICONS = Object.freeze({
+  Running: "\u{1F300}",
+  Completed: "\u2705",
+  Failed: "\u274C",
+  Stopped: "\u23F9",
+  "Not run": "\u2014",
+});
 const WAITING_ICON = "\u23F3";
 
 function iconOf(status) {
@@ -18,7 +36,7 @@ function setProgress(percent) {
 
 function stepItem(step) {
   const status = asText(step && step.status);
-  const item = makeEl("li", pickClass(STEP_CLASSES, status.toLowerCase()));
+  const item = makeEl("li", pickClass(STEP_CLASSES, status.toLowerCase().replace(/ /g, "-")));
   item.appendChild(makeEl("span", "step-icon", iconOf(status)));
   const block = makeEl("div", "step-text");
   block.appendChild(makeEl("div", "step-name", asText(step && step.name)));
@@ -27,7 +45,51 @@ function stepItem(step) {
   return item;
 }
 
+function showApproval(approval) {
+  const box = byId("plan-approval");
+  if (!box) return;
+  const state = approval && typeof approval === "object" ? asText(approval.state) : "";
+  if (!Object.prototype.hasOwnProperty.call(APPROVAL_TEXTS, state)) {
+    box.hidden = true;
+    return;
+  }
+  box.hidden = false;
+  box.dataset.state = state;
+  setText(byId("plan-approval-text"), APPROVAL_TEXTS[state]);
+  setText(byId("plan-approval-status"), "");
+  const list = byId("plan-approval-commands");
+  if (list) {
+    const commands = Array.isArray(approval.commands) ? approval.commands : [];
+    list.replaceChildren(...commands.map((command) => makeEl("li", "plan-command", asText(command))));
+  }
+  const button = byId("plan-approve-btn");
+  if (button) {
+    button.hidden = state !== "waiting";
+    button.disabled = state !== "waiting";
+  }
+}
+
+export async function approvePlan() {
+  const button = byId("plan-approve-btn");
+  if (button) button.disabled = true;
+  try {
+    const reply = asText(await invoke("approve_plan"));
+    addDialogueEntry("vorn", reply);
+    addMcTerminalLog("Plan approved from the planner.", "swarm");
+  } catch (error) {
+    const message = errorText(error);
+    setText(byId("plan-approval-status"), message);
+    if (button) button.disabled = false;
+  }
+}
+
+export function attachPlannerHandlers() {
+  const button = byId("plan-approve-btn");
+  if (button) button.addEventListener("click", () => approvePlan());
+}
+
 export function onPlannerUpdate(payload) {
+  showApproval(payload && payload.approval);
   const goal = asText(payload && payload.goal);
   addMcTerminalLog(`Goal planner update: ${goal || "None"}`, "swarm");
   setText(byId("active-goal-title"), goal || "No Active Goal");

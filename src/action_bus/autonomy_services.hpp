@@ -27,8 +27,8 @@ struct AutonomyServices {
     // The health snapshot; the caller holds the store's lock.
     std::function<intelligence::health_monitor::HealthReport(database::Database&)>
         capture_health_metrics;
-    // A plan for the goal; needs no store.
-    std::function<planner::Plan(const intelligence::GroqSettings&, const std::string& goal)>
+    // A plan for the goal, and whether a model wrote it; needs no store.
+    std::function<planner::PlannedGoal(const intelligence::GroqSettings&, const std::string& goal)>
         plan_goal;
     // Makes the plan active and starts it in the background; returns at once.
     std::function<void(planner::PlannerEngine&, planner::Plan, shell::AppHandle)> execute_plan;

@@ -32,9 +32,18 @@ HandlerResult PlannerExecutionHandler::execute(const ActionRequest& request,
         if (!db) return fail("Failed to lock database");
         settings = intelligence::read_groq_settings(**db);
     }
-    planner::Plan plan = autonomy_.plan_goal(settings, goal->second);
+    planner::PlannedGoal planned = autonomy_.plan_goal(settings, goal->second);
     if (current_stop_token().stop_requested()) return fail(kCancelledText);
-    autonomy_.execute_plan(*planner_, std::move(plan), app);
+    if (planner::needs_approval(planned)) {
+        return HandlerResult::ready(ActionResponse::succeeded(planner_->hold_for_approval(
+            std::move(planned.plan), planner::PlanRunner::Background, app)));
+    }
+    const bool runs_anything = planner::has_any_command(planned.plan);
+    autonomy_.execute_plan(*planner_, std::move(planned.plan), app);
+    if (!runs_anything) {
+        return HandlerResult::ready(ActionResponse::succeeded(
+            "I have no commands to run for '" + goal->second + "'; its steps were not run."));
+    }
     return HandlerResult::ready(
         ActionResponse::succeeded("Started executing plan for goal: " + goal->second));
 }

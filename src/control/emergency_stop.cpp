@@ -1,64 +1,90 @@
 #include "control/emergency_stop.hpp"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app_state.hpp"
 #include "command_arbitrator.hpp"
+#include "control/control_phrases.hpp"
+#include "control/stop_wording.hpp"
 #include "control/task_cancellation.hpp"
 #include "control/task_manager.hpp"
 #include "diag/diag.hpp"
+#include "planner/task_executor.hpp"
 #include "ipc/assistant_events.hpp"
-#include "text/phrases.hpp"
-#include "text/unicode.hpp"
 #include "voice/tts.hpp"
 
 namespace vh::control {
 
+// The swarm cannot be stopped yet: no agent is counted as stopped.
+AgentStopper agent_stopper(app_state::AppState&) { return {}; }
+
 bool is_emergency_command(std::string_view text) {
-    return text::contains_any(text::trim(text::to_lower(text)), kEmergencyPhrases);
+    const std::string form = control_form(text);
+    return std::find(kEmergencyPhrases.begin(), kEmergencyPhrases.end(), form) !=
+           kEmergencyPhrases.end();
 }
 
-void trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* state,
-                            TaskManager& tasks, CommandArbitrator& arbitrator) {
+std::string trigger_emergency_stop(const shell::AppHandle& app, app_state::AppState* state,
+                                   TaskManager& tasks, CommandArbitrator& arbitrator,
+                                   const AgentStopper& stop_agents) {
     diag::out("EmergencyStop: Triggered Emergency Stop!");
     voice::tts::stop();
     diag::out("EmergencyStop: Purged Speech synthesis queue.");
+    std::optional<std::string> dropped_plan;
     if (state != nullptr) {
-        if (state->planner) state->planner->cancel_plan();
+        if (state->planner) {
+            state->planner->cancel_plan();
+            if (auto dropped = state->planner->approvals.drop(tasks)) {
+                dropped_plan = std::move(dropped->plan.goal);
+            }
+        }
         diag::out("EmergencyStop: Cancelled planner engine.");
         if (state->voice_state) {
             voice::set_voice_state(*state->voice_state, voice::VoiceState::Idle);
         }
     }
 
-    std::vector<std::string> active;
-    for (const TaskSnapshot& snapshot : tasks.get_task_snapshots()) {
-        if (snapshot.status == "Running" || snapshot.status == "Paused") {
-            active.push_back(snapshot.id);
-        }
-    }
-    for (const std::string& id : active) {
-        diag::out("EmergencyStop: Cancelling and rolling back active task '" + id + "'");
-        if (auto rolled_back = cancel_and_rollback_task(tasks, id); !rolled_back) {
-            diag::err("EmergencyStop error rolling back task '" + id + "': " +
-                      rolled_back.error());
-        }
-    }
-
+    const std::vector<StoppedTask> stopped = cancel_active_tasks(tasks);
+    const std::size_t agents = stop_agents ? stop_agents() : 0;
     arbitrator.clear_all();
 
+    std::string reply = "Emergency stop. " + stop_reply(stopped, agents, "Nothing was running.");
+    if (dropped_plan) reply += " Dropped the plan '" + *dropped_plan + "' that waited for approval.";
+    const std::string list = stopped_list(stopped, agents);
     ipc::emit_voice_state(app, voice::VoiceState::Idle, "",
-                          "Emergency Stop Triggered. Swarms and TTS halted.");
-    ipc::emit_assistant_dialogue(
-        app, "Acknowledged. Emergency stop triggered. Halted all active tasks.");
-
-    (void)voice::tts::speak("Emergency stop acknowledged. All operations halted.");
+                          list.empty() ? "Emergency stop: nothing was running."
+                                       : "Emergency stop: stopped " + list + ".");
+    ipc::emit_assistant_dialogue(app, reply);
+    (void)voice::tts::speak(list.empty() ? "Emergency stop. Nothing was running."
+                                         : "Emergency stop. Stopped " + list + ".");
+    return reply;
 }
 
-void ProgramEmergencyStop::trigger(const shell::AppHandle& app, app_state::AppState& state) {
-    trigger_emergency_stop(app, &state, *state.services->task_manager, ARBITRATOR());
+void end_work_at_exit(app_state::AppState& state) {
+    if (!state.services || !state.services->task_manager) return;
+    TaskManager& tasks = *state.services->task_manager;
+    if (state.planner) (void)state.planner->approvals.drop(tasks);
+    for (const TaskSnapshot& snapshot : tasks.get_task_snapshots()) {
+        if (snapshot.status == "Running" || snapshot.status == "Paused") {
+            diag::out("EmergencyStop: Stopping task '" + snapshot.id + "' at exit");
+            tasks.update_status(snapshot.id, TaskStatus::Cancelled);
+        }
+    }
+    if (const AgentStopper stop_agents = agent_stopper(state)) (void)stop_agents();
+    constexpr auto kExitGrace = std::chrono::seconds(3);
+    if (!planner::wait_for_running_commands(std::chrono::steady_clock::now() + kExitGrace)) {
+        diag::err("EmergencyStop: A stopped command had not ended by the exit.");
+    }
+}
+
+std::string ProgramEmergencyStop::trigger(const shell::AppHandle& app, app_state::AppState& state) {
+    return trigger_emergency_stop(app, &state, *state.services->task_manager, ARBITRATOR(),
+                                  agent_stopper(state));
 }
 
 }  // namespace vh::control

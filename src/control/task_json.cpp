@@ -44,7 +44,7 @@ OrderedJson to_json(const TaskSnapshot& snapshot) {
 }
 
 Result<TaskStatus> task_status_from_json(const OrderedJson& value) {
-    return variant_from_json<TaskStatus>(value, 6, task_status_name, "TaskStatus");
+    return variant_from_json<TaskStatus>(value, static_cast<int>(kTaskStatusCount), task_status_name, "TaskStatus");
 }
 
 Result<Priority> priority_from_json(const OrderedJson& value) {

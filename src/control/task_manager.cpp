@@ -11,14 +11,14 @@
 namespace vh::control {
 namespace {
 
-constexpr std::array<std::string_view, 6> kStatusNames = {"Running",   "Paused", "Queued",
-                                                          "Completed", "Failed", "Cancelled"};
+constexpr std::array<std::string_view, kTaskStatusCount> kStatusNames = {
+    "Running", "Paused", "Queued", "Waiting", "Completed", "Failed", "Cancelled"};
 
 bool is_active(TaskStatus status) {
     return status == TaskStatus::Running || status == TaskStatus::Paused;
 }
 
-bool is_finished(TaskStatus status) { return status > TaskStatus::Queued; }
+bool is_finished(TaskStatus status) { return status > TaskStatus::Waiting; }
 
 std::uint64_t whole_seconds(std::chrono::steady_clock::duration elapsed) {
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
@@ -76,6 +76,7 @@ bool TaskManager::install(std::string_view id, std::string_view description, Pri
     std::optional<Task> dropped;
     {
         std::lock_guard lock(mutex_);
+        task.serial = ++next_serial_;
         if (Task* existing = find(id)) {
             if (!replace_active && is_active(existing->status)) return false;
             dropped = std::exchange(*existing, std::move(task));
@@ -89,13 +90,17 @@ bool TaskManager::install(std::string_view id, std::string_view description, Pri
 }
 
 void TaskManager::update_status(std::string_view id, TaskStatus status) {
+    std::stop_source stop(std::nostopstate);
     {
         std::lock_guard lock(mutex_);
         Task* task = find(id);
         if (task == nullptr) return;
         task->status = status;
         if (is_finished(status)) task->pause_tx.send(false);
+        if (status == TaskStatus::Cancelled) stop = task->stop;
     }
+    // Stop callbacks run here, on this thread, with no registry lock held.
+    if (stop.stop_possible()) stop.request_stop();
     diag::out("TaskManager: Task '" + std::string(id) + "' status updated to " +
               std::string(task_status_name(status)));
 }
@@ -202,6 +207,24 @@ void TaskManager::wait_if_paused(std::string_view id) const {
     }
 }
 
+std::stop_token TaskManager::get_stop_token(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    const Task* task = find(id);
+    if (task == nullptr) return {};
+    return task->stop.get_token();
+}
+
+std::optional<std::string> TaskManager::latest_task_with_rollback() const {
+    std::lock_guard lock(mutex_);
+    const Task* latest = nullptr;
+    for (const Task& task : tasks_) {
+        if (task.rollback_actions.empty()) continue;
+        if (latest == nullptr || task.serial > latest->serial) latest = &task;
+    }
+    if (latest == nullptr) return std::nullopt;
+    return latest->id;
+}
+
 std::optional<std::string> TaskManager::get_active_task_id() const {
     std::lock_guard lock(mutex_);
     for (const Task& task : tasks_) {
@@ -222,6 +245,13 @@ std::vector<TaskSnapshot> TaskManager::get_task_snapshots() const {
                              task.estimated_remaining_secs, task.affected_files});
     }
     return snapshots;
+}
+
+std::optional<TaskSnapshot> TaskManager::get_task_snapshot(std::string_view id) const {
+    for (TaskSnapshot& snapshot : get_task_snapshots()) {
+        if (snapshot.id == id) return std::move(snapshot);
+    }
+    return std::nullopt;
 }
 
 std::string TaskManager::get_running_task_summary() const {
@@ -267,6 +297,19 @@ std::vector<RollbackAction> TaskManager::take_rollback_actions(std::string_view 
     Task* task = find(id);
     if (task == nullptr) return {};
     return std::exchange(task->rollback_actions, {});
+}
+
+void TaskManager::register_lasting_change(std::string_view id, std::string_view description) {
+    std::lock_guard lock(mutex_);
+    Task* task = find(id);
+    if (task != nullptr) task->lasting_changes.emplace_back(description);
+}
+
+std::vector<std::string> TaskManager::take_lasting_changes(std::string_view id) {
+    std::lock_guard lock(mutex_);
+    Task* task = find(id);
+    if (task == nullptr) return {};
+    return std::exchange(task->lasting_changes, {});
 }
 
 TaskManager& TASK_MANAGER() { return never_destroyed<TaskManager>(); }

@@ -9,12 +9,16 @@
 // Each task has a pause flag (a watch channel): true while paused through pause_task or
 // pause_all_running, false after a resume and on every terminal status. A job waits on it in
 // wait_if_paused with no lock held.
+//
+// Each task also has a stop source: the moment the task is set Cancelled, its stop is
+// requested, which ends a command the job runs with the task's stop token.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -26,7 +30,18 @@
 
 namespace vh::control {
 
-enum class TaskStatus : std::uint8_t { Running, Paused, Queued, Completed, Failed, Cancelled };
+// Waiting: registered, but waits for the user's approval before any of it runs (neither active
+// nor finished).
+enum class TaskStatus : std::uint8_t {
+    Running,
+    Paused,
+    Queued,
+    Waiting,
+    Completed,
+    Failed,
+    Cancelled
+};
+inline constexpr std::size_t kTaskStatusCount = 7;
 
 std::string_view task_status_name(TaskStatus status);  // "Running", "Paused", ...
 
@@ -71,7 +86,8 @@ public:
     bool try_register_task(std::string_view id, std::string_view description, Priority priority,
                            std::uint64_t total_steps);
     // Any status from any status; unknown ids are ignored. A terminal status also writes false
-    // to the pause flag (waking a paused job); Running and Paused change the status only.
+    // to the pause flag (waking a paused job), and Cancelled requests the task's stop (after
+    // the lock is released); the others change the status only.
     void update_status(std::string_view id, TaskStatus status);
     // Running to Paused, flag true; "Task not found" or "Task is not running (current state:
     // {})", with nothing changed or printed.
@@ -99,10 +115,18 @@ public:
     // unknown id returns at once. No lock is held while it waits.
     void wait_if_paused(std::string_view id) const;
 
+    // The token of the task's stop source (requested once the task is Cancelled); a token
+    // that can never be stopped for an unknown id.
+    std::stop_token get_stop_token(std::string_view id) const;
+
     // The first Running or Paused task.
     std::optional<std::string> get_active_task_id() const;
+    // The most recently registered task that still holds undo actions, active or not.
+    std::optional<std::string> latest_task_with_rollback() const;
     // Virtual so tests can script what callers see of the registry.
     virtual std::vector<TaskSnapshot> get_task_snapshots() const;
+    // The snapshot of one task; none for an unknown id.
+    std::optional<TaskSnapshot> get_task_snapshot(std::string_view id) const;
     // One line per active task, "I am {running|paused} working on: '{}'" plus
     // " (step {} of {})" when the step count is known; the idle sentence when there is none.
     std::string get_running_task_summary() const;
@@ -118,6 +142,12 @@ public:
     // The task's undo actions, oldest first, leaving its list empty.
     std::vector<RollbackAction> take_rollback_actions(std::string_view id);
 
+    // Records finished work of the task that no undo action reverses (a plan step that ran a
+    // command), so a stop can say what stays done; unknown ids are ignored.
+    void register_lasting_change(std::string_view id, std::string_view description);
+    // The task's lasting changes, oldest first, leaving its list empty.
+    std::vector<std::string> take_lasting_changes(std::string_view id);
+
 private:
     struct Task {
         std::string id;
@@ -132,6 +162,10 @@ private:
         // The same paths, for the repeat test.
         std::unordered_set<std::string> affected_set;
         std::vector<RollbackAction> rollback_actions;
+        std::vector<std::string> lasting_changes;
+        // Registration order: higher is newer, a re-registration included.
+        std::uint64_t serial = 0;
+        std::stop_source stop;
         WatchSender<bool> pause_tx;
         WatchReceiver<bool> pause_rx;
     };
@@ -153,6 +187,7 @@ private:
     Clock now_;
     mutable std::mutex mutex_;
     std::vector<Task> tasks_;
+    std::uint64_t next_serial_ = 0;
 };
 
 inline constexpr std::string_view kIdleSummary = "I am currently idle and ready to assist.";

@@ -16,7 +16,7 @@ struct PlannerEngine {
     void execute_plan(planner::Plan plan, shell::AppHandle app) const {
         engine->execute_plan(std::move(plan), std::move(app));
     }
-    planner::Plan generate_plan(const std::string& goal, database::Database& db) const {
+    planner::PlannedGoal generate_plan(const std::string& goal, database::Database& db) const {
         return engine->generate_plan(goal, db);
     }
 };

@@ -17,6 +17,7 @@
 #include "overlay_manager.hpp"
 #include "pipeline/task_control.hpp"
 #include "planner/goal_command.hpp"
+#include "planner/plan_approval_command.hpp"
 #include "pipeline/typed_entry.hpp"
 
 namespace vh::ipc {
@@ -106,6 +107,7 @@ CommandRegistry make_command_registry() {
         {"process_intent", CommandKind::Async, pipeline::process_intent_command,
          typed_command_is_urgent},
         {"trigger_goal_execution", CommandKind::Async, planner::trigger_goal_execution_command},
+        {"approve_plan", CommandKind::Async, planner::approve_plan_command},
         {"get_system_stats", CommandKind::Sync, get_system_stats},
         {"get_self_diagnostics", CommandKind::Sync, get_self_diagnostics},
         {"get_mission_control_data", CommandKind::Async, get_mission_control_data},

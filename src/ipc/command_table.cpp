@@ -49,6 +49,7 @@ constexpr std::array<CommandEntry, kCommandCount> kTable{{
     {"get_self_diagnostics", kSync, kNoArgs, kState},
     {"run_desktop_action", kAsync, kActionArgs, kStateApp},
     {"trigger_goal_execution", kAsync, kGoal, kStateApp},
+    {"approve_plan", kAsync, kNoArgs, kStateApp},
     {"show_bubble", kSync, kNoArgs, kWindow},
     {"show_card", kSync, kNoArgs, kWindow},
     {"show_toast_window", kSync, kNoArgs, kWindow},

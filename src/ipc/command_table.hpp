@@ -35,7 +35,7 @@ struct CommandEntry {
     ShellArgs shell;
 };
 
-inline constexpr std::size_t kCommandCount = 35;
+inline constexpr std::size_t kCommandCount = 36;
 inline constexpr std::size_t kShortestCommandName = 9;
 inline constexpr std::size_t kLongestCommandName = 27;
 

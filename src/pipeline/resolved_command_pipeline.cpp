@@ -8,7 +8,9 @@
 
 #include "app_state.hpp"
 #include "consciousness/presence.hpp"
+#include "control/control_phrases.hpp"
 #include "control/emergency_stop.hpp"
+#include "control/stop_wording.hpp"
 #include "control/task_cancellation.hpp"
 #include "core/never_destroyed.hpp"
 #include "dev_log.hpp"
@@ -85,15 +87,20 @@ std::optional<std::string> handle_voice_preferences(const std::string& text,
     return reply;
 }
 
+// A new command takes the place of the running task, which is cancelled and rolled back; a
+// question never does (asking about the work must not end it).
 void redirect_active_task(const ResolvedCommand& command, app_state::AppState& state,
                           const shell::AppHandle& app) {
+    if (control::is_question(command.typed())) return;
     control::TaskManager& tasks = *state.services->task_manager;
     const auto id = tasks.get_active_task_id();
     if (!id) return;
     diag::out("execute_resolved_command: Redirecting task '" + *id + "' to new goal '" +
               command.typed() + "'");
-    (void)control::cancel_and_rollback_task(tasks, *id);
-    ipc::emit_assistant_dialogue(app, "Discarding previous task: '" + *id + "'. Rolling back changes.");
+    const control::StoppedTask stopped{control::task_label(tasks, *id),
+                                       control::cancel_and_rollback_report(tasks, *id)};
+    ipc::emit_assistant_dialogue(
+        app, "Discarding previous task for the new request: " + control::stop_reply({stopped}, 0, ""));
 }
 
 voice::Emotion detect_emotion(const std::string& text, app_state::AppState& state,
@@ -153,8 +160,7 @@ std::optional<ResolvedCommandOutcome> run_control_phrases(std::string_view typed
                                                           app_state::AppState& state,
                                                           const shell::AppHandle& app) {
     if (control::is_emergency_command(typed)) {
-        state.services->emergency_stop->trigger(app, state);
-        return immediate(std::string(kEmergencyReply));
+        return immediate(state.services->emergency_stop->trigger(app, state));
     }
     if (auto reply = check_task_control(control_form(typed), app, state)) {
         return immediate(std::move(*reply));

@@ -24,8 +24,6 @@ struct AppState;
 
 namespace vh::pipeline {
 
-inline constexpr std::string_view kEmergencyReply =
-    "Emergency stop executed. All active tasks, TTS, and queues have been halted.";
 inline constexpr std::string_view kResumingSpeech = "Resuming speech";
 
 struct ResolvedCommandOutcome {

@@ -6,10 +6,15 @@
 
 #include "app_state.hpp"
 #include "control/emergency_stop.hpp"
+#include "control/stop_wording.hpp"
 #include "control/task_cancellation.hpp"
+#include "diag/diag.hpp"
 #include "pipeline/agent_goal.hpp"
 #include "pipeline/reply_threads.hpp"
-#include "text/unicode.hpp"
+#include "planner/downloads_cleanup.hpp"
+#include "planner/goal_command.hpp"
+#include "planner/plan_approval_command.hpp"
+#include "rt/threads.hpp"
 #include "voice/tts.hpp"
 
 namespace vh::pipeline {
@@ -33,6 +38,18 @@ std::optional<control::TaskSnapshot> first_with_status(const control::TaskManage
     return std::nullopt;
 }
 
+// Drops the plan that waits, stops every active task and the agents.
+std::string stop_work(const shell::AppHandle& app, app_state::AppState& state) {
+    control::TaskManager& tasks = *state.services->task_manager;
+    const std::optional<std::string> dropped = planner::cancel_waiting_plan(app, state);
+    const std::vector<control::StoppedTask> stopped = control::cancel_active_tasks(tasks);
+    const control::AgentStopper stop_agents = control::agent_stopper(state);
+    const std::size_t agents = stop_agents ? stop_agents() : 0;
+    if (dropped && stopped.empty() && agents == 0) return *dropped;
+    std::string reply = control::stop_reply(stopped, agents, "There are no active tasks to stop.");
+    return dropped ? *dropped + " " + reply : reply;
+}
+
 std::string cancel_active(control::TaskManager& tasks, std::string_view none,
                           std::string_view done) {
     const auto id = tasks.get_active_task_id();
@@ -41,27 +58,51 @@ std::string cancel_active(control::TaskManager& tasks, std::string_view none,
     return std::string(done);
 }
 
+std::string undo_latest(control::TaskManager& tasks) {
+    const auto id = tasks.latest_task_with_rollback();
+    if (!id) return "There is nothing to undo.";
+    const auto snapshot = tasks.get_task_snapshot(*id);
+    const std::string label = control::task_label(tasks, *id);
+    const bool active = snapshot && (snapshot->status == "Running" || snapshot->status == "Paused");
+    control::RollbackReport report = active ? control::cancel_and_rollback_report(tasks, *id)
+                                            : control::rollback_task_report(tasks, *id);
+    return control::undo_reply({label, std::move(report)});
+}
+
+std::string status_summary(const control::TaskManager& tasks, const app_state::AppState& state) {
+    std::string summary = tasks.get_running_task_summary();
+    if (state.planner && state.planner->approvals.waiting()) {
+        summary += " A plan waits for your approval: say \"run the plan\" or \"cancel\".";
+    }
+    return summary;
+}
+
+// Begins the Downloads clean-up again on a thread of its own (it blocks while paused).
+void restart_cleanup(const shell::AppHandle& app, app_state::AppState& state) {
+    auto started = rt::start_thread("vh-cleanup", [app, services = planner::make_goal_engine_services(app, state),
+                                                   db = state.db] {
+        (void)planner::GoalExecutionEngine(services).clean_downloads_workflow(db);
+    });
+    if (!started) diag::err("TaskControl: Could not restart the clean-up: " + started.error());
+}
+
 std::string start_over(control::TaskManager& tasks, const shell::AppHandle& app,
                        app_state::AppState& state) {
     const auto id = tasks.get_active_task_id();
     if (!id) return "There are no active tasks to restart.";
-    std::optional<std::string> description;
-    for (const control::TaskSnapshot& snapshot : tasks.get_task_snapshots()) {
-        if (snapshot.id == *id) {
-            description = snapshot.description;
-            break;
-        }
-    }
+    const std::optional<control::TaskSnapshot> snapshot = tasks.get_task_snapshot(*id);
     (void)control::cancel_and_rollback_task(tasks, *id);
-    if (!description) return "Halted task, but could not restart.";
+    if (!snapshot) return "Halted task, but could not restart.";
+    if (*id == planner::kCleanupTaskId) {
+        restart_cleanup(app, state);
+        return "Restarting the Downloads clean-up from scratch.";
+    }
     // The old task's description becomes a new agent goal; nothing waits for it.
-    start_agent_goal(app, state, std::move(*description));
+    start_agent_goal(app, state, snapshot->description);
     return "Restarting task from scratch.";
 }
 
 }  // namespace
-
-std::string control_form(std::string_view text) { return text::trim(text::to_lower(text)); }
 
 bool is_task_control_phrase(std::string_view form) {
     return std::find(kTaskControlPhrases.begin(), kTaskControlPhrases.end(), form) !=
@@ -76,11 +117,8 @@ std::optional<std::string> check_task_control(std::string_view form, const shell
                                               app_state::AppState& state) {
     control::TaskManager& tasks = *state.services->task_manager;
     std::string reply;
-    // "abort mission" belongs to the stop group, but every text holding "abort" is an
-    // emergency stop, which is checked first.
-    if (is_one_of(form, {"stop", "cancel", "abort mission"})) {
-        reply = cancel_active(tasks, "There are no active tasks to stop.",
-                              "Halted active task and rolled back changes.");
+    if (is_one_of(form, {"stop", "cancel", "abort mission", "stop it", "cancel it"})) {
+        reply = stop_work(app, state);
     } else if (form == "pause") {
         const auto id = tasks.get_active_task_id();
         if (id) (void)tasks.pause_task(*id);
@@ -94,16 +132,21 @@ std::optional<std::string> check_task_control(std::string_view form, const shell
         reply = paused ? "Resumed active task." : "There are no paused tasks to resume.";
     } else if (is_one_of(form, {"never mind", "forget that"})) {
         reply = cancel_active(tasks, "Okay.", "Okay, never mind.");
+    } else if (is_one_of(form, {"undo", "undo that"})) {
+        reply = undo_latest(tasks);
+    } else if (is_one_of(form, {"run the plan", "yes run it", "yes run the plan",
+                                "approve the plan"})) {
+        reply = planner::approve_waiting_plan(app, state);
     } else if (form == "start over") {
         reply = start_over(tasks, app, state);
-    } else if (form == "how long left?") {
+    } else if (is_one_of(form, {"how long left", "how long is left"})) {
         const auto running = first_with_status(tasks, "Running");
         reply = running && running->estimated_remaining_secs
                     ? "Approximately " + std::to_string(*running->estimated_remaining_secs) +
                           " seconds remaining."
                     : "I cannot estimate the remaining time for the current task.";
-    } else if (form == "what are you doing?") {
-        reply = tasks.get_running_task_summary();
+    } else if (is_one_of(form, {"what are you doing", "status"})) {
+        reply = status_summary(tasks, state);
     } else {
         return std::nullopt;
     }

@@ -17,6 +17,11 @@ GoalEngineServices make_goal_engine_services(const shell::AppHandle& app,
     services.files = platform.files;
     services.command_shell = platform.command_shell;
     services.env = platform.env;
+    if (state.planner) {
+        services.hold_for_approval = [planner = state.planner, app](Plan plan) {
+            return planner->hold_for_approval(std::move(plan), PlanRunner::Goal, app);
+        };
+    }
     return services;
 }
 

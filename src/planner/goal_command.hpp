@@ -8,8 +8,8 @@ namespace vh::planner {
 
 inline constexpr std::string_view kEmptyGoal = "Goal must not be empty";
 
-// The platform's file moves, command shell and environment (through the handle), and the
-// state's task registry and language models.
+// The platform's file moves, command shell and environment (through the handle), the state's
+// task registry and language models, and its planner engine's approval holder.
 GoalEngineServices make_goal_engine_services(const shell::AppHandle& app,
                                              const app_state::AppState& state);
 

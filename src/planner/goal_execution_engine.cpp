@@ -1,11 +1,15 @@
 #include "planner/goal_execution_engine.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "control/task_cancellation.hpp"
 #include "core/guarded.hpp"
 #include "diag/diag.hpp"
 #include "intelligence/solution_database.hpp"
 #include "planner/goal_report.hpp"
+#include "planner/plan_approval.hpp"
+#include "planner/plan_step_loop.hpp"
 #include "planner/task_executor.hpp"
 #include "planner/task_planner.hpp"
 #include "planner/verification_engine.hpp"
@@ -31,6 +35,7 @@ void record_goal_outcome(const database::SharedDatabase& db, std::string_view co
     auto locked = db->lock();
     if (!locked) return;
     (void)(*locked)->log_self_improvement_outcome(command_name, success);
+    if (!success) return;
     (void)intelligence::solution_database::save_solution(**locked, command_name, report,
                                                          build_command);
 }
@@ -48,17 +53,43 @@ Result<std::string> GoalExecutionEngine::execute_goal(const std::string& goal,
         if (!locked) return err(locked.error());
         settings = intelligence::read_groq_settings(**locked);
     }
-    const Plan plan =
+    PlannedGoal planned =
         task_planner::TaskPlanner::plan_goal_with(settings, goal, *services_.language_models);
+    if (needs_approval(planned)) {
+        if (!services_.hold_for_approval) {
+            return err(std::string("This plan needs your approval, which cannot be asked here."));
+        }
+        return services_.hold_for_approval(std::move(planned.plan));
+    }
+    return run_plan(planned.plan, db);
+}
 
-    const TaskExecutor executor{services_.command_shell};
-    const VerificationEngine verifier{services_.command_shell};
+std::string GoalExecutionEngine::run_plan(const Plan& plan,
+                                          const database::SharedDatabase& db) const {
+    control::TaskManager& tasks = *services_.tasks;
+    const std::string task_id = goal_task_id(plan.goal);
+    tasks.register_task(task_id, plan.goal, control::Priority::P2, plan.steps.size());
+    const std::stop_token stop = tasks.get_stop_token(task_id);
+    const TaskExecutor executor{services_.command_shell, kCommandTimeLimit, stop};
+    const VerificationEngine verifier{services_.command_shell, kCommandTimeLimit, stop};
+    std::size_t step = 0;
     GoalReport report = run_goal_steps(
         plan, [&executor](std::string_view command) { return executor.execute_cmd(command); },
         [&verifier](const std::optional<std::string>& command) {
             return verifier.verify_step(command);
+        },
+        [&] {
+            step = std::min(step + 1, plan.steps.size());
+            tasks.update_progress(task_id, step, plan.steps.size());
+            return static_cast<bool>(control::pause_point(tasks, task_id));
         });
-    record_goal_outcome(db, goal, report.success, report.text, "goal_execution");
+    const bool stopped = report.outcome == GoalOutcome::Stopped;
+    if (!stopped) {
+        tasks.update_status(task_id, report.outcome == GoalOutcome::Failed
+                                         ? control::TaskStatus::Failed
+                                         : control::TaskStatus::Completed);
+    }
+    record_goal_outcome(db, plan.goal, report.success, report.text, "goal_execution");
     return std::move(report.text);
 }
 

@@ -12,6 +12,7 @@ void GoalReportWriter::step(std::string_view name, std::string_view description)
 
 void GoalReportWriter::command(std::string_view exec_cmd) {
     text_ += "* Command: `" + std::string(exec_cmd) + "`\n";
+    ran_any_ = true;
 }
 
 void GoalReportWriter::output_success() { text_ += "* Output: Success\n"; }
@@ -26,28 +27,44 @@ void GoalReportWriter::verification(bool passed) {
     if (!passed) success_ = false;
 }
 
-GoalReport GoalReportWriter::finish() {
-    text_ += success_ ? "## Final Status\nOutcome: **SUCCESS**\n"
-                      : "## Final Status\nOutcome: **FAILED**\n";
-    return GoalReport{std::move(text_), success_};
+void GoalReportWriter::not_run() { text_ += "* Not run: no command\n\n"; }
+
+GoalReport GoalReportWriter::finish(bool stopped) {
+    const GoalOutcome outcome = stopped    ? GoalOutcome::Stopped
+                                : !success_ ? GoalOutcome::Failed
+                                : !ran_any_ ? GoalOutcome::NotRun
+                                            : GoalOutcome::Success;
+    static constexpr std::string_view kWords[] = {"SUCCESS", "FAILED", "STOPPED", "NOT RUN"};
+    text_ += "## Final Status\nOutcome: **" +
+             std::string(kWords[static_cast<std::size_t>(outcome)]) + "**\n";
+    return GoalReport{std::move(text_), outcome == GoalOutcome::Success, outcome};
 }
 
-GoalReport run_goal_steps(const Plan& plan, const RunCommand& run, const VerifyCommand& verify) {
+GoalReport run_goal_steps(const Plan& plan, const RunCommand& run, const VerifyCommand& verify,
+                          const MayGoOn& may_go_on) {
     GoalReportWriter report(plan.goal);
+    const auto stopped = [&may_go_on] { return may_go_on && !may_go_on(); };
     for (const Step& step : plan.steps) {
+        if (stopped()) return report.finish(true);
         report.step(step.name, step.description);
+        const bool verifies = step.verify_cmd && !step.verify_cmd->empty();
+        if (!step.exec_cmd && !verifies) {
+            report.not_run();
+            continue;
+        }
         if (step.exec_cmd) {
             report.command(*step.exec_cmd);
             const auto outcome = run(*step.exec_cmd);
             if (!outcome) {
                 report.command_failed(outcome.error());
-                break;
+                return report.finish(stopped());
             }
             report.output_success();
         }
         const bool passed = verify(step.verify_cmd);
         report.verification(passed);
-        if (!passed) break;
+        if (verifies) report.ran_command();
+        if (!passed) return report.finish(stopped());
     }
     return report.finish();
 }

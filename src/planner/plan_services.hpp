@@ -9,6 +9,7 @@
 #include "control/task_manager.hpp"
 #include "platform/clock.hpp"
 #include "platform/command_shell.hpp"
+#include "platform/file_moves.hpp"
 #include "planner/task_executor.hpp"
 
 namespace vh::planner {
@@ -17,6 +18,8 @@ struct PlanServices {
     std::shared_ptr<control::TaskManager> tasks;
     // Null: every command fails to start with "no command shell is available".
     std::shared_ptr<platform::CommandShell> command_shell;
+    // Moves a step's move back when the plan is stopped; null: a move stays done.
+    std::shared_ptr<platform::FileMoves> files;
     // Null: the steady clock.
     std::shared_ptr<platform::Clock> clock;
     // Runs the step loop. The loop blocks while its task is paused and while a command runs,

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "control/task_cancellation.hpp"
 #include "diag/diag.hpp"
 #include "intelligence/execution_history.hpp"
+#include "planner/step_effects.hpp"
 #include "planner/task_executor.hpp"
 #include "planner/verification_engine.hpp"
 
@@ -20,7 +22,10 @@ using control::TaskStatus;
 class StepLoop {
 public:
     explicit StepLoop(PlanRun run)
-        : run_(std::move(run)), tasks_(*run_.services.tasks), payload_(to_json(run_.plan)) {}
+        : run_(std::move(run)),
+          tasks_(*run_.services.tasks),
+          stop_(tasks_.get_stop_token(run_.task_id)),
+          payload_(to_json(run_.plan)) {}
 
     void run() {
         emit();
@@ -42,15 +47,27 @@ private:
             tasks_.update_progress(run_.task_id, n, count);
 
             const Step& step = run_.plan.steps[i];
+            if (!step.exec_cmd && !step.verify_cmd) {
+                set_status(i, "Not run");
+                emit();
+                write_back(false);
+                continue;
+            }
             set_status(i, "Running");
             emit();
-            if (!write_back(true)) return cancel(kPostPause);
+            if (!write_back(true)) return stop_step(i, kPostPause);
 
+            const std::optional<StepMove> move = step.exec_cmd ? step_move(*step.exec_cmd)
+                                                               : std::nullopt;
+            const bool into_folder = move && is_folder(move->to);
             const bool performed = !step.exec_cmd || perform(n, *step.exec_cmd, step.name);
-            if (!check("PlannerEngine: Plan execution cancelled during step execution.")) return;
+            if (performed && step.exec_cmd) note_done(step, move, into_folder);
+            if (!check("PlannerEngine: Plan execution cancelled during step execution.")) {
+                return stop_step(i);
+            }
             const bool verified = performed && verifier().verify_step(step.verify_cmd);
             if (!check("PlannerEngine: Plan execution cancelled during step verification.")) {
-                return;
+                return stop_step(i);
             }
             set_status(i, verified ? "Completed" : "Failed");
             emit();
@@ -60,6 +77,32 @@ private:
                 return;
             }
         }
+    }
+
+    // A command that ran to its end is registered with the task: a plain move as an undo, any
+    // other command as work a stop leaves done.
+    void note_done(const Step& step, const std::optional<StepMove>& move, bool into_folder) {
+        if (move && run_.services.files) {
+            const std::filesystem::path base = std::filesystem::current_path();
+            control::register_move_undo(tasks_, run_.services.files, run_.task_id,
+                                        base / move->from,
+                                        base / moved_destination(*move, into_folder));
+            return;
+        }
+        tasks_.register_lasting_change(run_.task_id, step.name);
+    }
+
+    static bool is_folder(const std::filesystem::path& path) {
+        std::error_code error;
+        return std::filesystem::is_directory(path, error);
+    }
+
+    // The step under way when the plan was stopped shows "Stopped" (never "Running" for good).
+    void stop_step(std::size_t index, std::optional<std::string_view> message = std::nullopt) {
+        if (message) cancel(*message);
+        set_status(index, "Stopped");
+        emit();
+        write_back(false);
     }
 
     // Runs the step's command, prints and records the outcome; whether it succeeded.
@@ -148,14 +191,15 @@ private:
                                    : std::chrono::steady_clock::now();
     }
     TaskExecutor executor() const {
-        return TaskExecutor{run_.services.command_shell, run_.services.command_limit};
+        return TaskExecutor{run_.services.command_shell, run_.services.command_limit, stop_};
     }
     VerificationEngine verifier() const {
-        return VerificationEngine{run_.services.command_shell, run_.services.command_limit};
+        return VerificationEngine{run_.services.command_shell, run_.services.command_limit, stop_};
     }
 
     PlanRun run_;
     control::TaskManager& tasks_;
+    std::stop_token stop_;
     OrderedJson payload_;
     // The cell's change count after this loop's last write (none before the first), and the
     // steps whose status changed since.
@@ -168,12 +212,20 @@ private:
 
 void run_plan_steps(PlanRun run) { StepLoop(std::move(run)).run(); }
 
-std::string plan_task_id(const std::string& goal) {
-    std::string id = "plan_" + goal;
-    for (std::size_t i = 5; i < id.size(); ++i) {
+namespace {
+
+std::string task_id_with(std::string_view prefix, const std::string& goal) {
+    std::string id = std::string(prefix) + goal;
+    for (std::size_t i = prefix.size(); i < id.size(); ++i) {
         if (id[i] == ' ') id[i] = '_';
     }
     return id;
 }
+
+}  // namespace
+
+std::string plan_task_id(const std::string& goal) { return task_id_with("plan_", goal); }
+
+std::string goal_task_id(const std::string& goal) { return task_id_with("goal_", goal); }
 
 }  // namespace vh::planner

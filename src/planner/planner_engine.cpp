@@ -35,9 +35,21 @@ PlanServices default_plan_services() {
     return services;
 }
 
-Plan PlannerEngine::generate_plan(const std::string& goal, database::Database& db) const {
+PlannedGoal PlannerEngine::generate_plan(const std::string& goal, database::Database& db) const {
     if (language_models) return task_planner::TaskPlanner::plan_goal(db, goal, *language_models);
     return task_planner::TaskPlanner::plan_goal_with({}, goal, NoModels());
+}
+
+std::string PlannerEngine::hold_for_approval(Plan plan, PlanRunner runner,
+                                           const shell::AppHandle& app) {
+    std::string request = approval_request(plan);
+    app.emit("planner-update", approval_payload(plan, "waiting"));
+    const std::string task_id =
+        runner == PlanRunner::Goal ? goal_task_id(plan.goal) : plan_task_id(plan.goal);
+    if (const auto replaced = approvals.hold(*services.tasks, std::move(plan), runner, task_id)) {
+        request = "The earlier plan '" + *replaced + "' was dropped unrun. " + request;
+    }
+    return request;
 }
 
 void PlannerEngine::execute_plan(Plan plan, shell::AppHandle app) {

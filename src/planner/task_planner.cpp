@@ -34,20 +34,22 @@ std::optional<std::vector<Step>> ask_the_model(const intelligence::GroqSettings&
 
 }  // namespace
 
-Plan TaskPlanner::plan_goal(database::Database& db, const std::string& goal,
+PlannedGoal TaskPlanner::plan_goal(database::Database& db, const std::string& goal,
                             const intelligence::LanguageModelFactory& models) {
     return plan_goal_with(intelligence::read_groq_settings(db), goal, models);
 }
 
-Plan TaskPlanner::plan_goal_with(const intelligence::GroqSettings& settings,
+PlannedGoal TaskPlanner::plan_goal_with(const intelligence::GroqSettings& settings,
                                  const std::string& goal,
                                  const intelligence::LanguageModelFactory& models) {
     diag::out("TaskPlanner: Creating plan for goal: '" + goal + "'");
     if (settings.api_key && !settings.api_key->empty()) {
-        if (auto steps = ask_the_model(settings, goal, models)) return Plan{goal, std::move(*steps)};
+        if (auto steps = ask_the_model(settings, goal, models)) {
+            return PlannedGoal{Plan{goal, std::move(*steps)}, true};
+        }
     }
     diag::out("TaskPlanner: Falling back to rule-based planning.");
-    return Plan{goal, rule_plan_for(goal)};
+    return PlannedGoal{Plan{goal, rule_plan_for(goal)}, false};
 }
 
 }  // namespace vh::planner::task_planner

@@ -8,7 +8,11 @@ namespace vh::planner {
 bool VerificationEngine::verify_step(const std::optional<std::string>& command) const {
     if (!command || command->empty()) return true;
     diag::out("VerificationEngine: Verifying step via cmd: '" + *command + "'");
-    const platform::CommandOutcome outcome = run_on(shell, *command, limit);
+    const platform::CommandOutcome outcome = run_on(shell, *command, limit, stop);
+    if (std::holds_alternative<platform::CommandStopped>(outcome)) {
+        diag::err("VerificationEngine: Verification command stopped");
+        return false;
+    }
     if (const auto* failed = std::get_if<platform::CommandStartFailed>(&outcome)) {
         diag::err("VerificationEngine: Error running verification command: " +
                   text::debug_quote(failed->text));

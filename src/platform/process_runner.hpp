@@ -20,6 +20,9 @@ namespace vh::platform {
 using Pid = std::int64_t;
 using Seconds = std::chrono::duration<double>;
 
+// run()'s error for a run that a stop request ended (or never started).
+inline constexpr std::string_view kCancelledRun = "cancelled";
+
 struct ProcessSpec {
     // A path, or a bare name looked up on the effective PATH (the override's, else the
     // process's). The current folder is never searched.
@@ -32,8 +35,9 @@ struct ProcessSpec {
     std::map<std::string, std::optional<std::string>> env{};
     // When it passes, the child's process group gets SIGTERM, then SIGKILL 2 s later.
     std::optional<Seconds> timeout{};
-    // A stop request kills the child's process group at once and reaps it, and run() answers
-    // "cancelled"; a stop requested before the start starts nothing.
+    // A stop request ends the child's process group at once (SIGTERM, then SIGKILL 2 s later)
+    // and reaps it, and run() answers "cancelled"; a stop requested before the start starts
+    // nothing.
     std::stop_token stop{};
 };
 

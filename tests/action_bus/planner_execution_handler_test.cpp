@@ -25,7 +25,7 @@ namespace {
 using planner::Plan;
 
 Plan one_step_plan(const std::string& goal) {
-    return Plan{goal, {{"Only", "the one step", "Pending", std::nullopt, std::nullopt}}};
+    return Plan{goal, {{"Only", "the one step", "Pending", "echo step", std::nullopt}}};
 }
 
 // Fake autonomy services that record what the planner handler hands them.
@@ -33,6 +33,8 @@ struct PlannerFakes {
     std::vector<std::pair<intelligence::GroqSettings, std::string>> planned;
     std::vector<Plan> executed;
     std::function<void()> while_planning = [] {};
+    bool model_written = false;
+    std::function<Plan(const std::string&)> make_plan = one_step_plan;
     std::function<void(shell::AppHandle&)> while_executing = [](shell::AppHandle&) {};
 
     AutonomyServices services() {
@@ -41,7 +43,7 @@ struct PlannerFakes {
                                     const std::string& goal) {
             planned.emplace_back(settings, goal);
             while_planning();
-            return one_step_plan(goal);
+            return planner::PlannedGoal{make_plan(goal), model_written};
         };
         autonomy.execute_plan = [this](planner::PlannerEngine&, Plan plan, shell::AppHandle app) {
             executed.push_back(std::move(plan));
@@ -168,6 +170,32 @@ TEST_F(PlannerHandlerTest, AStopRequestedWhilePlanningStartsNothing) {
     EXPECT_TRUE(fakes.executed.empty());
 }
 
+TEST_F(PlannerHandlerTest, AModelsPlanWaitsForApprovalAndRunsNothing) {
+    fakes.model_written = true;
+    const auto result = run(plan_request({{"goal", "tidy"}}));
+    EXPECT_EQ(result.wait(),
+              ActionResponse::succeeded(planner::approval_request(one_step_plan("tidy"))));
+    EXPECT_TRUE(fakes.executed.empty());
+    EXPECT_TRUE(engine->approvals.waiting());
+    EXPECT_EQ(engine->services.tasks->get_task_status("plan_tidy"),
+              control::TaskStatus::Waiting);
+    const auto emits = app.emits();
+    ASSERT_EQ(emits.size(), 1U);
+    EXPECT_EQ(emits[0].name, "planner-update");
+    EXPECT_EQ(emits[0].payload["approval"]["state"], "waiting");
+    (void)engine->approvals.drop(*engine->services.tasks);
+}
+
+TEST_F(PlannerHandlerTest, APlanWithNothingToRunSaysSo) {
+    fakes.make_plan = [](const std::string& goal) {
+        return Plan{goal, {{"Think", "d", "Pending", std::nullopt, std::nullopt}}};
+    };
+    EXPECT_EQ(run(plan_request({{"goal", "ponder"}})).wait(),
+              ActionResponse::succeeded(
+                  "I have no commands to run for 'ponder'; its steps were not run."));
+    ASSERT_EQ(fakes.executed.size(), 1U);  // still shown on the Planner tab
+}
+
 TEST(PlannerHandler, TheProgramsServicesPlanWithTheModelAndRunThePlan) {
     test::TestStore store;
     auto db = std::make_shared<Guarded<database::Database>>(store.open());
@@ -179,22 +207,31 @@ TEST(PlannerHandler, TheProgramsServicesPlanWithTheModelAndRunThePlan) {
     test::RecordingApp app;
     test::DiagCapture capture;
     auto models = std::make_shared<test::FakeLanguageModelFactory>();
+    // The model's first plan runs nothing; its second holds a command, so it waits.
     models->model().push_reply(R"([{"name":"a","description":"d","status":"Pending"}])");
+    models->model().push_reply(
+        R"([{"name":"a","description":"d","status":"Pending","exec_cmd":"sh -c 'id'"}])");
     PlannerExecutionHandler handler(engine, db,
                                     make_autonomy_services(app.fakes.platform(), models));
 
     const ActionRequest request{ActionType::PlannerExecution, "planner", "execute_plan",
                                 {{"goal", "g"}}, {}, {}};
     EXPECT_EQ(handler.execute(request, app.handle()).wait(),
-              ActionResponse::succeeded("Started executing plan for goal: g"));
+              ActionResponse::succeeded(
+                  "I have no commands to run for 'g'; its steps were not run."));
     const auto active = engine->get_active_plan();
     ASSERT_TRUE(active.has_value());
     EXPECT_EQ(active->goal, "g");
     ASSERT_EQ(active->steps.size(), 1U);
-    EXPECT_EQ(active->steps[0].status, "Completed");
+    EXPECT_EQ(active->steps[0].status, "Not run");
     EXPECT_EQ(tasks->get_task_status("plan_g"), control::TaskStatus::Completed);
-    EXPECT_EQ(app.emits().size(), 3U);
-    EXPECT_EQ(models->model().prompts().size(), 1U);
+    EXPECT_EQ(app.emits().size(), 2U);
+
+    const auto held = handler.execute(request, app.handle()).wait();
+    EXPECT_NE(held.output.find("1. a: sh -c 'id'"), std::string::npos) << held.output;
+    EXPECT_EQ(tasks->get_task_status("plan_g"), control::TaskStatus::Waiting);
+    EXPECT_TRUE(app.fakes.command_shell->texts().empty());
+    EXPECT_EQ(models->model().prompts().size(), 2U);
 }
 
 }  // namespace

@@ -17,24 +17,6 @@
 namespace vh::control {
 namespace {
 
-TEST(EmergencyStop, RecognisesThePhrasesAnywhereInAnyCase) {
-    struct Case {
-        const char* text;
-        bool emergency;
-    };
-    const Case cases[] = {
-        {"Stop Everything", true},       {"  emergency stop  ", true},
-        {"abort", true},                 {"please abort the upload", true},
-        {"aborting", true},              {"shut it down now", true},
-        {"stop", false},                 {"shut down the computer", false},
-        {"emergency", false},            {"stop the music", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(is_emergency_command(c.text), c.emergency);
-    }
-}
-
 // A state with only what the stop touches: the planner and the voice state.
 app_state::AppState stop_state() {
     app_state::AppState state;
@@ -63,18 +45,28 @@ TEST(EmergencyStop, HaltsEveryActiveTaskAndAcknowledges) {
     });
     CommandArbitrator arbitrator;
     app_state::AppState state = stop_state();
+    (void)state.planner->approvals.hold(tasks, planner::Plan{"later", {}},
+                                        planner::PlanRunner::Background, "plan_later");
 
-    trigger_emergency_stop(app.handle(), &state, tasks, arbitrator);
+    const std::string reply =
+        trigger_emergency_stop(app.handle(), &state, tasks, arbitrator, [] { return 2U; });
 
+    EXPECT_EQ(reply,
+              "Emergency stop. Stopped 'running job'. Could not undo everything: stuck. "
+              "Stopped 'paused job' and rolled back its changes. Also stopped 2 agents. "
+              "Dropped the plan 'later' that waited for approval.");
     std::vector<std::string> statuses;
     for (const TaskSnapshot& s : tasks.get_task_snapshots()) statuses.push_back(s.status);
-    EXPECT_EQ(statuses, (std::vector<std::string>{"Cancelled", "Cancelled", "Completed"}));
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Cancelled", "Cancelled", "Completed", "Cancelled"}));
     EXPECT_TRUE(nap_undone);
+    EXPECT_FALSE(state.planner->approvals.waiting());
     EXPECT_EQ(state.planner->get_active_plan(), std::nullopt);
     EXPECT_EQ(**state.voice_state->lock(), voice::VoiceState::Idle);
     EXPECT_EQ(speech.purges(), 1);
     EXPECT_EQ(speech.spoken(),
-              test::sentences_of({"Emergency stop acknowledged. All operations halted."}));
+              test::sentences_of({"Emergency stop. Stopped 'running job', 'paused job' and 2 "
+                                  "agents."}));
 
     const auto out = capture.out_lines();
     const auto has = [&out](const std::string& line) {
@@ -84,15 +76,13 @@ TEST(EmergencyStop, HaltsEveryActiveTaskAndAcknowledges) {
          {"EmergencyStop: Triggered Emergency Stop!",
           "EmergencyStop: Purged Speech synthesis queue.",
           "EmergencyStop: Cancelled planner engine.",
-          "EmergencyStop: Cancelling and rolling back active task 'run'",
-          "EmergencyStop: Cancelling and rolling back active task 'nap'"}) {
+          "TaskCancellation: Cancelling and rolling back active task 'run'",
+          "TaskCancellation: Cancelling and rolling back active task 'nap'"}) {
         EXPECT_TRUE(has(line)) << line;
     }
-    EXPECT_FALSE(has("EmergencyStop: Cancelling and rolling back active task 'old'"));
+    EXPECT_FALSE(has("TaskCancellation: Cancelling and rolling back active task 'old'"));
     const auto errs = capture.err_lines();
-    EXPECT_NE(std::find(errs.begin(), errs.end(),
-                        "EmergencyStop error rolling back task 'run': Rollback encountered "
-                        "failures: [\"undo run: stuck\"]"),
+    EXPECT_NE(std::find(errs.begin(), errs.end(), "TaskCancellation: Rollback step failed: stuck"),
               errs.end());
 }
 
@@ -103,21 +93,21 @@ TEST(EmergencyStop, WithoutTasksStillStopsSpeechClearsAndEmitsBothEvents) {
     TaskManager tasks;
     CommandArbitrator arbitrator;
 
-    trigger_emergency_stop(app.handle(), nullptr, tasks, arbitrator);
+    // Nothing was running, and the reply says so instead of claiming anything was halted.
+    EXPECT_EQ(trigger_emergency_stop(app.handle(), nullptr, tasks, arbitrator),
+              "Emergency stop. Nothing was running.");
 
     const auto emits = app.emits();
     ASSERT_EQ(emits.size(), 2U);
     EXPECT_EQ(emits[0].name, "voice-state-change");
     EXPECT_EQ(emits[0].payload.dump(),
               R"({"state":"idle","transcript":"","message":)"
-              R"("Emergency Stop Triggered. Swarms and TTS halted."})");
+              R"("Emergency stop: nothing was running."})");
     EXPECT_EQ(emits[1].name, "dialogue-event");
     EXPECT_EQ(emits[1].payload.dump(),
-              R"({"sender":"Vorn","message":)"
-              R"("Acknowledged. Emergency stop triggered. Halted all active tasks."})");
+              R"({"sender":"Vorn","message":"Emergency stop. Nothing was running."})");
     EXPECT_EQ(speech.purges(), 1);
-    EXPECT_EQ(speech.spoken(),
-              test::sentences_of({"Emergency stop acknowledged. All operations halted."}));
+    EXPECT_EQ(speech.spoken(), test::sentences_of({"Emergency stop. Nothing was running."}));
     const auto out = capture.out_lines();
     EXPECT_NE(std::find(out.begin(), out.end(),
                         "CommandArbitrator: Cleared all active and queued commands."),

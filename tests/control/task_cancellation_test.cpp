@@ -123,12 +123,13 @@ TEST(SafeRename, UndoOfAGoneFileSucceedsAndAnOccupiedSourceIsReported) {
     const Result<void> result = rollback_task(job.tasks, "t");
 
     ASSERT_FALSE(result);
+    // The failure names the file left behind and why it stays.
+    const std::string left = text::debug_quote(job.moved(1).string()) + " stays where it is (" +
+                             text::debug_quote(job.sources[1].string()) + " is taken)";
     EXPECT_EQ(result.error(), "Rollback encountered failures: " +
-                                  text::debug_quote_list({job.undo_text(1) +
-                                                          ": File exists (os error 17)"}));
+                                  text::debug_quote_list({job.undo_text(1) + ": " + left}));
     EXPECT_EQ(job.capture.err_lines(),
-              (std::vector<std::string>{
-                  "TaskCancellation: Rollback step failed: File exists (os error 17)"}));
+              (std::vector<std::string>{"TaskCancellation: Rollback step failed: " + left}));
     EXPECT_EQ(test::read_file(job.sources[2]), "bytes of c");
     EXPECT_EQ(test::read_file(job.moved(1)), "bytes of b");
     EXPECT_EQ(test::read_file(job.sources[1]), "newcomer");
@@ -173,8 +174,10 @@ TEST(SafeRename, InjectedFailuresNeverLoseOrOverwriteAFile) {
         });
         const Result<void> result = rollback_task(job.tasks, "t");
         ASSERT_FALSE(result);
-        EXPECT_NE(result.error().find(text::debug_quote(job.undo_text(1) +
-                                                        ": File exists (os error 17)")),
+        EXPECT_NE(result.error().find(text::debug_quote(
+                      job.undo_text(1) + ": " + text::debug_quote(job.moved(1).string()) +
+                      " stays where it is (" + text::debug_quote(b_source.string()) +
+                      " is taken)")),
                   std::string::npos);
         EXPECT_EQ(test::read_file(job.sources[0]), "bytes of a");
         EXPECT_EQ(test::read_file(job.sources[2]), "bytes of c");
@@ -248,8 +251,7 @@ TEST(SafeRename, EmergencyStopWakesAPausedJobAndUndoesItsMoves) {
     EXPECT_EQ(test::read_file(job.sources[2]), "bytes of c");
     EXPECT_FALSE(fs::exists(job.moved(2)));
     EXPECT_EQ(tasks.get_task_status("t"), TaskStatus::Cancelled);
-    EXPECT_EQ(speech.spoken(),
-              test::sentences_of({"Emergency stop acknowledged. All operations halted."}));
+    EXPECT_EQ(speech.spoken(), test::sentences_of({"Emergency stop. Stopped 'Tidy'."}));
     std::vector<std::string> events;
     for (const auto& emitted : app.emits()) events.push_back(emitted.name);
     EXPECT_EQ(events, (std::vector<std::string>{"voice-state-change", "dialogue-event"}));

@@ -66,6 +66,7 @@ constexpr ExpectedCommand kExpected[] = {
     {"get_self_diagnostics", "sync", "", "state"},
     {"run_desktop_action", "async", "action:string,args:any", "state,app"},
     {"trigger_goal_execution", "async", "goal:string", "state,app"},
+    {"approve_plan", "async", "", "state,app"},
     {"show_bubble", "sync", "", "window"},
     {"show_card", "sync", "", "window"},
     {"show_toast_window", "sync", "", "window"},
@@ -91,8 +92,8 @@ TEST(IpcCommandTable, HasTheCommandsInRegistrationOrderWithTheirArgumentsAndKind
     }
 }
 
-// The nine that wait on work, and the memory listing, which reads the whole store off the loop.
-TEST(IpcCommandTable, TheAsyncCommandsAreTheNineAndTheMemoryListing) {
+// The ten that wait on work, and the memory listing, which reads the whole store off the loop.
+TEST(IpcCommandTable, TheAsyncCommandsAreTheTenAndTheMemoryListing) {
     std::vector<std::string> async;
     for (const CommandEntry& entry : command_table()) {
         if (entry.kind == CommandKind::Async) async.emplace_back(entry.name);
@@ -101,7 +102,7 @@ TEST(IpcCommandTable, TheAsyncCommandsAreTheNineAndTheMemoryListing) {
                          "download_dependencies", "toggle_developer_console", "process_intent",
                          "capture_memory_summary", "consolidate_all_memories",
                          "get_ranked_memories", "get_mission_control_data", "run_desktop_action",
-                         "trigger_goal_execution", "show_command_center"}));
+                         "trigger_goal_execution", "approve_plan", "show_command_center"}));
 }
 
 TEST(IpcCommandTable, NamesAreNineToTwentySevenBytesAndEachFindsItself) {

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { browserForFile } from "./harness/browser.mjs";
-import { feedLines, look, openCenter, showTab } from "./harness/command_center.mjs";
+import { bubbles, feedLines, look, openCenter, showTab } from "./harness/command_center.mjs";
 
 const browser = browserForFile();
 const MASK = "••••••••";
@@ -69,6 +69,66 @@ test("planner updates: icons, classes and progress by status", async () => {
   const lines = await feedLines(run);
   assert.deepEqual(lines[lines.length - 1], { kind: "swarm", text: "Goal planner update: None" });
   assert.deepEqual(lines[lines.length - 2], { kind: "swarm", text: "Goal planner update: g" });
+  await run.close();
+});
+
+async function approvalView(run) {
+  return run.page.evaluate(() => {
+    const box = document.getElementById("plan-approval");
+    const button = document.getElementById("plan-approve-btn");
+    return {
+      hidden: box.hidden,
+      text: document.getElementById("plan-approval-text").textContent,
+      commands: Array.from(document.querySelectorAll("#plan-approval-commands li")).map((item) => item.textContent),
+      button: button.hidden ? "hidden" : button.disabled ? "disabled" : "enabled",
+    };
+  });
+}
+
+test("a plan waiting for approval shows its commands as text and Approve calls approve_plan", async () => {
+  const run = await openCenter(browser(), { answers: { approve_plan: { value: "Running the plan 'tidy'." } } });
+  await showTab(run, "planner");
+  const commands = ["sh -c 'touch <b>m</b>'", "rm -rf build"];
+  await run.emit("planner-update", {
+    goal: "tidy",
+    steps: [step("a", "Pending"), step("b", "Pending")],
+    approval: { state: "waiting", commands },
+  });
+  const waiting = await approvalView(run);
+  assert.equal(waiting.hidden, false);
+  assert.deepEqual(waiting.commands, commands);
+  assert.equal(waiting.button, "enabled");
+  assert.match(waiting.text, /Nothing runs until you approve it/);
+  assert.equal(await run.page.evaluate(() => document.querySelectorAll("#plan-approval-commands b").length), 0);
+
+  await run.page.click("#plan-approve-btn");
+  await run.advance(50);
+  assert.equal((await run.calls("approve_plan")).length, 1);
+  assert.deepEqual((await bubbles(run)).map((bubble) => bubble.text).slice(-1), ["Running the plan 'tidy'."]);
+
+  // The native side's next update ends the waiting state; a plan without one hides the panel.
+  await run.emit("planner-update", { goal: "tidy", steps: [step("a", "Stopped"), step("b", "Not run")], approval: { state: "cancelled", commands } });
+  const cancelled = await approvalView(run);
+  assert.equal(cancelled.button, "hidden");
+  assert.match(cancelled.text, /none of its commands ran/);
+  const classes = await run.page.evaluate(() => Array.from(document.querySelectorAll("#planner-steps-list li")).map((item) => item.className));
+  assert.deepEqual(classes, ["stopped", "not-run"]);
+  await run.emit("planner-update", { goal: "next", steps: [step("a", "Running")] });
+  assert.equal((await approvalView(run)).hidden, true);
+  await run.close();
+});
+
+test("a refused approval says why and lets the user try again", async () => {
+  const run = await openCenter(browser(), { answers: { approve_plan: { error: "No plan is waiting for your approval." } } });
+  await showTab(run, "planner");
+  await run.emit("planner-update", { goal: "g", steps: [step("a", "Pending")], approval: { state: "waiting", commands: ["x"] } });
+  await run.page.click("#plan-approve-btn");
+  await run.advance(50);
+  const view = await run.page.evaluate(() => ({
+    status: document.getElementById("plan-approval-status").textContent,
+    disabled: document.getElementById("plan-approve-btn").disabled,
+  }));
+  assert.deepEqual(view, { status: "No plan is waiting for your approval.", disabled: false });
   await run.close();
 });
 

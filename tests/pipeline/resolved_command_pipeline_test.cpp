@@ -50,10 +50,11 @@ protected:
 };
 
 TEST_F(ResolvedPipelineTest, EmergencyTextsStopEverythingAndRecordNothing) {
-    for (const char* text : {"please abort the upload", "Stop everything", "shut it down now"}) {
+    for (const char* text : {"abort", "Stop everything", "shut it down now"}) {
         SCOPED_TRACE(text);
         const auto outcome = send(text);
-        EXPECT_EQ(outcome.result, (CommandResult{std::string(kEmergencyReply), 1.0, 0, true}));
+        EXPECT_EQ(outcome.result,
+                  (CommandResult{std::string(test::FakeEmergencyStop::kReply), 1.0, 0, true}));
         EXPECT_FALSE(outcome.reply_thread_started);
     }
     EXPECT_EQ(fakes.emergency->triggers.count(), 3U);
@@ -228,8 +229,8 @@ TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesAnd
     const auto dialogue = emitted("dialogue-event");
     ASSERT_EQ(dialogue.size(), 2U);
     EXPECT_EQ(dialogue[0].payload.dump(),
-              R"({"sender":"Vorn","message":"Discarding previous task: 't1'. Rolling back )"
-              R"(changes."})");
+              R"({"sender":"Vorn","message":"Discarding previous task for the new request: )"
+              R"(Stopped 'old goal' and rolled back its changes."})");
     EXPECT_EQ(dialogue[1].payload["message"], kStyled);
 
     // Through an alias, the console names the command as it was given.
@@ -239,6 +240,44 @@ TEST_F(ResolvedPipelineTest, ANewCommandRedirectsTheRunningTaskButPreferencesAnd
     EXPECT_NE(std::find(out.begin(), out.end(),
                         "execute_resolved_command: Redirecting task 't2' to new goal 'np'"),
               out.end());
+}
+
+// What each request does to work under way: a question (with or without its mark) never ends
+// it, a stop phrase only as the whole request, and any other command takes its place.
+TEST_F(ResolvedPipelineTest, RequestsAgainstRunningWork) {
+    struct Case {
+        const char* text;
+        bool still_runs;
+        bool emergency;
+        std::string reply;  // empty: whatever the command itself answers
+    };
+    const Case cases[] = {
+        {"what are you doing", true, false, "I am running working on: 'the plan'"},
+        {"what are you doing?", true, false, "I am running working on: 'the plan'"},
+        {"Status", true, false, "I am running working on: 'the plan'"},
+        {"how long left", true, false,
+         "I cannot estimate the remaining time for the current task."},
+        {"how do I abort a git rebase", true, false, ""},
+        {"is the build done?", true, false, ""},
+        {"abort", true, true, std::string(test::FakeEmergencyStop::kReply)},
+        {"abort now", true, true, std::string(test::FakeEmergencyStop::kReply)},
+        {"please stop everything", true, true, std::string(test::FakeEmergencyStop::kReply)},
+        {"open notepad", false, false, kStyled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fakes.tasks->register_task("t1", "the plan", control::Priority::P2, 0);
+        const std::size_t stops_before = fakes.emergency->triggers.count();
+        const auto outcome = send(c.text);
+        if (!c.reply.empty()) {
+            EXPECT_EQ(outcome.result.reply, c.reply);
+        }
+        // The fake stop stops nothing, so only a redirect can have ended the task.
+        EXPECT_EQ(fakes.tasks->get_task_status("t1") == control::TaskStatus::Running,
+                  c.still_runs);
+        EXPECT_EQ(fakes.emergency->triggers.count() - stops_before, c.emergency ? 1U : 0U);
+        wait_for_reply_threads();
+    }
 }
 
 TEST_F(ResolvedPipelineTest, APoisonedSpeakingLockSpeaksNothingButEndsInMonitoring) {

@@ -61,9 +61,15 @@ TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
     };
     const Case cases[] = {
         {"stop", "There are no active tasks to stop.",
-         "Halted active task and rolled back changes.", "Cancelled", true},
+         "Stopped 'Clean Downloads Folder' and rolled back its changes.", "Cancelled", true},
         {"cancel", "There are no active tasks to stop.",
-         "Halted active task and rolled back changes.", "Cancelled", true},
+         "Stopped 'Clean Downloads Folder' and rolled back its changes.", "Cancelled", true},
+        {"Stop now!", "There are no active tasks to stop.",
+         "Stopped 'Clean Downloads Folder' and rolled back its changes.", "Cancelled", true},
+        {"undo", "There is nothing to undo.",
+         "Undid 'Clean Downloads Folder': rolled back its changes.", "Cancelled", true},
+        {"run the plan", "No plan is waiting for your approval.",
+         "No plan is waiting for your approval.", "Running", false},
         {"pause", "There are no running tasks to pause.", "Paused active task.", "Paused", false},
         {"resume", "There are no paused tasks to resume.", "There are no paused tasks to resume.",
          "Running", false},
@@ -73,7 +79,13 @@ TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
         {"forget that", "Okay.", "Okay, never mind.", "Cancelled", true},
         {"how long left?", "I cannot estimate the remaining time for the current task.",
          "I cannot estimate the remaining time for the current task.", "Running", false},
+        {"how long left", "I cannot estimate the remaining time for the current task.",
+         "I cannot estimate the remaining time for the current task.", "Running", false},
         {"what are you doing?", "I am currently idle and ready to assist.",
+         "I am running working on: 'Clean Downloads Folder'", "Running", false},
+        {"What are you doing", "I am currently idle and ready to assist.",
+         "I am running working on: 'Clean Downloads Folder'", "Running", false},
+        {"status", "I am currently idle and ready to assist.",
          "I am running working on: 'Clean Downloads Folder'", "Running", false},
     };
     for (const Case& c : cases) {
@@ -82,7 +94,7 @@ TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
             ControlFixture f(with_t1);
             const char* expected = with_t1 ? c.with_t1 : c.no_task;
             EXPECT_EQ(f.check(c.phrase), expected);
-            EXPECT_TRUE(is_task_control_phrase(c.phrase));
+            EXPECT_TRUE(is_task_control_phrase(control_form(c.phrase)));
             EXPECT_EQ(spoken_once(f.speech), test::sentences_of({expected}));
             if (with_t1) {
                 EXPECT_EQ(f.t1_status(), c.t1_after);
@@ -92,16 +104,24 @@ TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
     }
 }
 
-TEST(TaskControl, MatchesTheWholeLowerCasedTrimmedTextOnly) {
+TEST(TaskControl, MatchesTheWholeRequestOnly) {
     struct Case {
         const char* text;
         bool matches;
     };
     const Case cases[] = {
-        {"  STOP ", true},         {"Pause", true},
-        {"What Are You Doing?", true}, {"how long left", false},
-        {"what are you doing", false}, {"stop the music", false},
-        {"pause.", false},         {"open notepad", false},
+        {"  STOP ", true},
+        {"Pause", true},
+        {"What Are You Doing?", true},
+        {"how long left", true},
+        {"what are you doing", true},
+        {"pause.", true},
+        {"please pause", true},
+        {"Yes, run it.", true},
+        {"stop the music", false},
+        {"how do I stop a build", false},
+        {"open notepad", false},
+        {"undo the last email", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

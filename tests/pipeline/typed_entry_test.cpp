@@ -251,7 +251,7 @@ TEST_F(TypedEntryTest, RepliesThatAreNotSpokenReturnToMonitoringAtOnce) {
         std::string reply;
     };
     const Case cases[] = {
-        {"stop everything now", std::nullopt, std::string(kEmergencyReply)},
+        {"stop everything now", std::nullopt, std::string(test::FakeEmergencyStop::kReply)},
         {"pause", std::nullopt, "There are no running tasks to pause."},
         {"brb = be right back", std::nullopt,
          "I have learned that 'brb' refers to 'be right back'."},

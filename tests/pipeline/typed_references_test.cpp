@@ -163,7 +163,7 @@ TEST_F(TypedReferencesTest, ReferencesAreValuesOnlyInCommandSlots) {
         EXPECT_EQ((*context)->last_url, "https://example.com/page");
     }
 
-    EXPECT_EQ(send("shut it down"), kEmergencyReply);
+    EXPECT_EQ(send("shut it down"), test::FakeEmergencyStop::kReply);
     EXPECT_EQ(services.emergency->triggers.count(), 1U);
 
     EXPECT_EQ(send("forget that"), "Okay.");

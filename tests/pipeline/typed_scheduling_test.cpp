@@ -129,7 +129,7 @@ protected:
     void expect_stop_and_volume_answer() {
         auto stop = type("stop everything");
         auto volume = type("volume up");
-        EXPECT_EQ(answer_of(stop), std::string(kEmergencyReply));
+        EXPECT_EQ(answer_of(stop), std::string(test::FakeEmergencyStop::kReply));
         EXPECT_TRUE(answer_of(volume).ends_with("Volume increased"));
         EXPECT_EQ(fakes.emergency->triggers.count(), 1U);
         EXPECT_FALSE(gate->is_open());

@@ -131,7 +131,7 @@ TEST(DirectCommandShell, RunsTheFirstWordWithTheRestAsArguments) {
     test::ScopedEnv path("PATH", python.bin_dir().string() + ":/usr/bin:/bin");
     platform::DirectCommandShell shell(f.runner);
 
-    const auto outcome = shell.run(R"(python -c "import venv")", platform::Seconds(10));
+    const auto outcome = shell.run(R"(python -c "import venv")", platform::Seconds(10), {});
     const auto* done = std::get_if<platform::CommandFinished>(&outcome);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->output.exit_code, 3);
@@ -143,14 +143,14 @@ TEST(DirectCommandShell, RunsTheFirstWordWithTheRestAsArguments) {
     for (const char* refused : {"python | b", "python; b", "echo $HOME", "python && b", "a\nb"}) {
         SCOPED_TRACE(refused);
         EXPECT_TRUE(std::holds_alternative<platform::CommandStartFailed>(
-            shell.run(refused, platform::Seconds(10))));
+            shell.run(refused, platform::Seconds(10), {})));
     }
     for (const char* blank : {"", "  "}) {
-        const auto nothing = shell.run(blank, platform::Seconds(10));
+        const auto nothing = shell.run(blank, platform::Seconds(10), {});
         ASSERT_TRUE(std::holds_alternative<platform::CommandFinished>(nothing));
         EXPECT_EQ(std::get<platform::CommandFinished>(nothing).output.exit_code, 0);
     }
-    const auto windows = shell.run(R"(C:\t\x.exe -v)", platform::Seconds(10));
+    const auto windows = shell.run(R"(C:\t\x.exe -v)", platform::Seconds(10), {});
     ASSERT_TRUE(std::holds_alternative<platform::CommandStartFailed>(windows));
 }
 
@@ -159,7 +159,7 @@ TEST(DirectCommandShell, EndsACommandAtItsTimeLimit) {
     const auto sleeper = test::make_fake_program(f.dir.path(), "sleeper", {"", "", 0, 30.0});
     test::ScopedEnv path("PATH", sleeper.bin_dir().string() + ":/usr/bin:/bin");
     platform::DirectCommandShell shell(f.runner);
-    const auto outcome = shell.run("sleeper", platform::Seconds(0.2));
+    const auto outcome = shell.run("sleeper", platform::Seconds(0.2), {});
     ASSERT_TRUE(std::holds_alternative<platform::CommandTimedOut>(outcome));
     EXPECT_EQ(std::get<platform::CommandTimedOut>(outcome).seconds, 0.2);
 }
@@ -170,7 +170,7 @@ TEST(PowerShellCommandShell, HandsTheTextToPowerShellUnchanged) {
         test::make_fake_program(f.dir.path(), "powershell", {"git version 2\n", "warn", 5});
     test::ScopedEnv path("PATH", powershell.bin_dir().string() + ":/usr/bin:/bin");
     platform::PowerShellCommandShell shell(f.runner);
-    const auto outcome = shell.run("git --version", platform::Seconds(10));
+    const auto outcome = shell.run("git --version", platform::Seconds(10), {});
     const auto* done = std::get_if<platform::CommandFinished>(&outcome);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(powershell.recorded_argv(),

@@ -11,6 +11,8 @@
 
 #include "planner/goal_command.hpp"
 #include "planner/goal_rig.hpp"
+#include "planner/plan_approval_command.hpp"
+#include "planner/plan_step_loop.hpp"
 
 namespace vh::planner {
 namespace {
@@ -112,7 +114,7 @@ TEST(GoalExecutionEngine, RunsTheModelsPlanAndStoresItsReport) {
     const std::string head = "# Goal Execution Summary: check git\n\n";
     const Case cases[] = {
         {"no steps", "g", "[]",
-         "# Goal Execution Summary: g\n\n## Final Status\nOutcome: **SUCCESS**\n", {}},
+         "# Goal Execution Summary: g\n\n## Final Status\nOutcome: **NOT RUN**\n", {}},
         {"the second step fails its verification", "check git",
          R"([{"name":"A","description":"first","status":"Pending","exec_cmd":"git --version",)"
          R"("verify_cmd":"git config user.name"},)"
@@ -135,8 +137,8 @@ TEST(GoalExecutionEngine, RunsTheModelsPlanAndStoresItsReport) {
          {"bad"}},
         {"neither command", "check git",
          R"([{"name":"A","description":"first","status":"Pending","verify_cmd":""}])",
-         head + "### Step: A\n* Description: first\n* Verification: PASSED\n\n"
-                "## Final Status\nOutcome: **SUCCESS**\n",
+         head + "### Step: A\n* Description: first\n* Not run: no command\n\n"
+                "## Final Status\nOutcome: **NOT RUN**\n",
          {}},
     };
     for (const Case& c : cases) {
@@ -159,8 +161,17 @@ TEST(GoalExecutionEngine, RunsTheModelsPlanAndStoresItsReport) {
                          future.get();
         });
 
-        const auto result = rig.engine().execute_goal(c.goal, rig.state->db);
+        auto result = rig.engine().execute_goal(c.goal, rig.state->db);
         ASSERT_TRUE(result.has_value()) << result.error();
+        if (!c.ran.empty()) {
+            // A plan with commands waits for the user's yes, and nothing has run.
+            EXPECT_TRUE(result->starts_with("The plan '" + c.goal + "' would run these commands:"))
+                << *result;
+            EXPECT_TRUE(rig.fakes.command_shell->texts().empty());
+            EXPECT_EQ(rig.tasks->get_task_status(goal_task_id(c.goal)),
+                      control::TaskStatus::Waiting);
+            result = planner::approve_waiting_plan(rig.app->handle(), *rig.state);
+        }
         EXPECT_EQ(*result, c.report);
         EXPECT_EQ(rig.fakes.command_shell->texts(), c.ran);
         EXPECT_EQ(store_free, true);
@@ -169,8 +180,11 @@ TEST(GoalExecutionEngine, RunsTheModelsPlanAndStoresItsReport) {
         EXPECT_EQ(rig.rows("SELECT command_name, success_count, fail_count "
                            "FROM self_improvement_stats"),
                   (test::Rows{{c.goal, success ? "1" : "0", success ? "0" : "1"}}));
+        // Only a success is kept as a way to solve something.
+        const test::Rows solutions =
+            success ? test::Rows{{c.goal, c.report, "goal_execution"}} : test::Rows{};
         EXPECT_EQ(rig.rows("SELECT error_pattern, solution_details, build_command FROM solutions"),
-                  (test::Rows{{c.goal, c.report, "goal_execution"}}));
+                  solutions);
     }
 }
 

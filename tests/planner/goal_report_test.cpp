@@ -48,7 +48,7 @@ TEST(GoalReport, StepsRunInOrderUntilTheFirstFailure) {
     const std::string head = "# Goal Execution Summary: check git\n\n";
     const Case cases[] = {
         {"no steps", Plan{"g", {}},
-         "# Goal Execution Summary: g\n\n## Final Status\nOutcome: **SUCCESS**\n", true, {}},
+         "# Goal Execution Summary: g\n\n## Final Status\nOutcome: **NOT RUN**\n", false, {}},
         {"the second of three fails its verification",
          Plan{"check git",
               {step("A", "first", "git --version", "git config user.name"),
@@ -73,10 +73,10 @@ TEST(GoalReport, StepsRunInOrderUntilTheFirstFailure) {
          Plan{"check git", {step("A", "first", std::nullopt, std::nullopt),
                             step("B", "second", std::nullopt, "")}},
          head +
-             "### Step: A\n* Description: first\n* Verification: PASSED\n\n"
-             "### Step: B\n* Description: second\n* Verification: PASSED\n\n"
-             "## Final Status\nOutcome: **SUCCESS**\n",
-         true,
+             "### Step: A\n* Description: first\n* Not run: no command\n\n"
+             "### Step: B\n* Description: second\n* Not run: no command\n\n"
+             "## Final Status\nOutcome: **NOT RUN**\n",
+         false,
          {}},
     };
     for (const Case& c : cases) {
@@ -89,6 +89,28 @@ TEST(GoalReport, StepsRunInOrderUntilTheFirstFailure) {
         EXPECT_EQ(report.text, c.report);
         EXPECT_EQ(report.success, c.success);
         EXPECT_EQ(steps.ran, c.ran);
+    }
+}
+
+TEST(GoalReport, AStoppedRunEndsStoppedEvenWhenItsCommandFailed) {
+    const Plan plan{"g", {step("A", "first", "sleep", std::nullopt), step("B", "b", "never", {})}};
+    for (const bool stopped_mid_command : {false, true}) {
+        SCOPED_TRACE(stopped_mid_command ? "stopped during the command" : "stopped between steps");
+        std::vector<std::string> ran;
+        bool stop = false;
+        const GoalReport report = run_goal_steps(
+            plan,
+            [&](std::string_view command) -> Result<std::string> {
+                ran.emplace_back(command);
+                stop = true;
+                if (stopped_mid_command) return err("Command stopped");
+                return std::string("done");
+            },
+            [](const std::optional<std::string>&) { return true; }, [&] { return !stop; });
+        EXPECT_EQ(ran, std::vector<std::string>{"sleep"});
+        EXPECT_EQ(report.outcome, GoalOutcome::Stopped);
+        EXPECT_FALSE(report.success);
+        EXPECT_TRUE(report.text.ends_with("## Final Status\nOutcome: **STOPPED**\n")) << report.text;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A goal engine over a temp store and a temp home: the state registered with a recording
 // application, a registry of the test's own, the fake platform's file moves, command shell and
-// environment (USERPROFILE and HOME the temp home), and a scripted language model. The rig
+// environment (USERPROFILE and HOME the temp home), a planner engine (where plans wait for
+// approval) and a scripted language model. The rig
 // refuses to start unless the resolved Downloads folder lies in its temp home, so no test can
 // touch a real one.
 
@@ -55,6 +56,8 @@ struct GoalRig {
         state->services = std::make_shared<pipeline::CommandServices>();
         state->services->task_manager = tasks;
         state->services->language_models = models;
+        state->planner = std::make_shared<planner::PlannerEngine>();
+        state->planner->services.tasks = tasks;
         fakes.env->set("USERPROFILE", home.path().string());
         fakes.env->set("HOME", home.path().string());
         app = shell::Builder(fakes.platform(), shell::headless::recording_backend())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "control/task_cancellation.hpp"
 #include "control/task_manager.hpp"
 #include "database/store_fixture.hpp"
 #include "planner/planner_engine.hpp"
@@ -20,6 +21,7 @@
 #include "shell/headless/headless_backend.hpp"
 #include "shell/headless/recording_backend.hpp"
 #include "support/diag_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vh::planner {
 namespace {
@@ -218,7 +220,8 @@ TEST(PlanStepLoop, ACancelDuringAStepStopsAfterIt) {
               out.end());
     EXPECT_EQ(l.tasks->get_task_status("plan_g"), TaskStatus::Cancelled);
     EXPECT_EQ(l.engine.get_active_plan(), std::nullopt);
-    EXPECT_EQ(l.emits().back().payload["steps"][0]["status"], "Running");
+    // The step under way shows that it was stopped, not "Running" for good.
+    EXPECT_EQ(l.emits().back().payload["steps"][0]["status"], "Stopped");
     EXPECT_EQ(l.executions().size(), 1U);
     EXPECT_EQ(l.fakes.command_shell->texts(), std::vector<std::string>{"one"});
 }
@@ -243,6 +246,57 @@ TEST(PlanStepLoop, APoisonedCellCancelsThePlan) {
               out.end());
     EXPECT_EQ(l.tasks->get_task_status("plan_g"), TaskStatus::Cancelled);
     EXPECT_TRUE(l.fakes.command_shell->texts().empty());
+}
+
+TEST(PlanStepLoop, CancellingTheTaskEndsTheRunningCommandAndNoLaterStepRuns) {
+    Loop l;
+    // The command "runs" until the task is cancelled from elsewhere; the shell then answers
+    // that it was stopped, as the real one does once the process group is ended.
+    l.fakes.command_shell->set_hook([&l](std::string_view text) {
+        if (text == "sleep 600") l.tasks->update_status("plan_g", TaskStatus::Cancelled);
+    });
+    l.run(Plan{"g", {command_step("1", "sleep 600", "check"),
+                     command_step("2", "touch later", std::nullopt)}});
+    l.join();
+    EXPECT_EQ(l.fakes.command_shell->texts(), std::vector<std::string>{"sleep 600"});
+    EXPECT_EQ(l.tasks->get_task_status("plan_g"), TaskStatus::Cancelled);
+    EXPECT_EQ(l.emits().back().payload["steps"][0]["status"], "Stopped");
+    EXPECT_EQ(l.emits().back().payload["steps"][1]["status"], "Pending");
+    EXPECT_EQ(l.capture.err_lines(),
+              std::vector<std::string>{"PlannerEngine: Step 1 execution failed: Command stopped"});
+    EXPECT_TRUE(l.tasks->take_lasting_changes("plan_g").empty());
+}
+
+TEST(PlanStepLoop, StepsWithNothingToRunAreNotRunAndFinishedCommandsAreNoted) {
+    Loop l;
+    test::TempDir dir;
+    const auto from = dir.write("report.txt", "the report");
+    const auto folder = dir.path() / "archive";
+    std::filesystem::create_directory(folder);
+    l.engine.services.files = l.fakes.files;
+    const std::string move = "mv " + from.string() + " " + folder.string();
+    l.fakes.command_shell->add_rule("make", finished(0));
+    l.fakes.command_shell->add_rule(move, finished(0));
+    // The scripted shell runs nothing, so the hook makes the move the command stands for.
+    l.fakes.command_shell->set_hook([&](std::string_view text) {
+        if (text == move) std::filesystem::rename(from, folder / "report.txt");
+    });
+    l.run(Plan{"g", {command_step("Think", std::nullopt, std::nullopt),
+                     command_step("Build", "make", std::nullopt),
+                     command_step("Archive", move, std::nullopt)}});
+    l.join();
+
+    const auto last = l.emits().back().payload["steps"];
+    EXPECT_EQ(last[0]["status"], "Not run");
+    EXPECT_EQ(last[1]["status"], "Completed");
+    EXPECT_EQ(last[2]["status"], "Completed");
+    // The build stays done; the move is undone by moving the file back.
+    EXPECT_EQ(l.tasks->take_lasting_changes("plan_g"), std::vector<std::string>{"Build"});
+    const control::RollbackReport undone = control::rollback_task_report(*l.tasks, "plan_g");
+    EXPECT_EQ(undone.undone, 1U);
+    EXPECT_TRUE(undone.failures.empty());
+    EXPECT_EQ(test::read_file(from), "the report");
+    EXPECT_FALSE(std::filesystem::exists(folder / "report.txt"));
 }
 
 TEST(PlanStepLoop, TheTaskIdReplacesSpacesOnly) {

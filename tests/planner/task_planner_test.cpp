@@ -55,7 +55,9 @@ TEST(TaskPlanner, WithoutAKeyTheRuleTableDecides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.goal);
         test::DiagCapture capture;
-        const Plan plan = TaskPlanner::plan_goal_with({}, c.goal, models);
+        const PlannedGoal planned = TaskPlanner::plan_goal_with({}, c.goal, models);
+        const Plan& plan = planned.plan;
+        EXPECT_FALSE(planned.model_written);
         EXPECT_EQ(plan.goal, c.goal);
         EXPECT_EQ(names(plan.steps), c.expected);
         EXPECT_EQ(capture.out_lines(),
@@ -71,7 +73,8 @@ TEST(TaskPlanner, TheFlutterPlanKeepsTheGoalAndPutsCommandsInVerify) {
     auto db = store.open();
     test::FakeLanguageModelFactory models;
     test::DiagCapture capture;
-    const Plan plan = TaskPlanner::plan_goal(db, "Install Flutter app", models);
+    const PlannedGoal planned = TaskPlanner::plan_goal(db, "Install Flutter app", models);
+        const Plan& plan = planned.plan;
     EXPECT_EQ(plan.goal, "Install Flutter app");
     ASSERT_EQ(plan.steps.size(), 4U);
     const char* verify[] = {"flutter --version", "adb --version", "code --version",
@@ -102,7 +105,9 @@ TEST(TaskPlanner, AReadableReplyIsThePlan) {
         test::FakeLanguageModelFactory models;
         models.model().push_reply(c.reply);
         test::DiagCapture capture;
-        const Plan plan = TaskPlanner::plan_goal(db, "check my git setup", models);
+        const PlannedGoal planned = TaskPlanner::plan_goal(db, "check my git setup", models);
+        const Plan& plan = planned.plan;
+        EXPECT_TRUE(planned.model_written);
         ASSERT_EQ(plan.steps.size(), c.steps);
         if (c.steps == 3) {
             EXPECT_EQ(plan.steps, read_planned_steps(kThreeSteps).value());
@@ -122,7 +127,8 @@ TEST(TaskPlanner, TheModelsStatusWordIsKept) {
     test::FakeLanguageModelFactory models;
     models.model().push_reply(R"([{"name":"a","description":"d","status":"Queued"}])");
     test::DiagCapture capture;
-    const Plan plan = TaskPlanner::plan_goal_with({"sk"}, "g", models);
+    const PlannedGoal planned = TaskPlanner::plan_goal_with({"sk"}, "g", models);
+        const Plan& plan = planned.plan;
     ASSERT_EQ(plan.steps.size(), 1U);
     EXPECT_EQ(plan.steps[0].status, "Queued");
 }
@@ -148,7 +154,10 @@ TEST(TaskPlanner, AnUnreadableReplyOrFailedQueryFallsBackToTheRules) {
         test::FakeLanguageModelFactory models;
         models.model().push(c.answer);
         test::DiagCapture capture;
-        const Plan plan = TaskPlanner::plan_goal_with({"sk"}, "check my git setup", models);
+        const PlannedGoal planned =
+            TaskPlanner::plan_goal_with({"sk"}, "check my git setup", models);
+        const Plan& plan = planned.plan;
+        EXPECT_FALSE(planned.model_written);  // the rule table's
         EXPECT_EQ(names(plan.steps), kGit);
         ASSERT_EQ(capture.err_lines().size(), 1U);
         EXPECT_TRUE(capture.err_lines()[0].starts_with(c.error_line_start))

@@ -376,6 +376,38 @@ TEST(LinuxProcessRunner, AStopKillsTheChildAndReapsIt) {
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));
 }
 
+TEST(LinuxProcessRunner, AStopAsksTheWholeGroupToEndThenEndsWhatIgnoresIt) {
+    for (const bool ignores_term : {false, true}) {
+        SCOPED_TRACE(ignores_term ? "SIGTERM ignored" : "SIGTERM heard");
+        const TempDir dir;
+        const auto pid_file = dir / "pid";
+        const auto heard = dir / "heard";
+        // The shell notes a SIGTERM before it ends; its background sleep is in its group.
+        const std::string trap = ignores_term ? "trap '' TERM; "
+                                              : "trap 'echo term > \"$2\"; exit 1' TERM; ";
+        LinuxProcessRunner runner;
+        std::stop_source stop;
+        std::thread stopper([&] {
+            (void)eventually(
+                [&] { return leading_number(test::read_file(pid_file).value_or("")) > 0; });
+            stop.request_stop();
+        });
+        const auto output = runner.run(
+            {.program = "sh",
+             .args = {"-c", trap + "echo $$ > \"$1\"; sleep 600 & wait", "sh",
+                      pid_file.string(), heard.string()},
+             .stop = stop.get_token()});
+        stopper.join();
+        ASSERT_FALSE(output);
+        EXPECT_EQ(output.error(), "cancelled");
+        EXPECT_EQ(std::filesystem::exists(heard), !ignores_term);
+        const long group = leading_number(test::read_file(pid_file).value_or(""));
+        ASSERT_GT(group, 0);
+        EXPECT_TRUE(eventually([&] { return live_group_members(group).empty(); }, 3s))
+            << live_group_members(group).size() << " processes of the group still run";
+    }
+}
+
 TEST(LinuxProcessRunner, AStopRequestedBeforeTheStartStartsNothing) {
     const TempDir dir;
     const auto marker = dir / "started";

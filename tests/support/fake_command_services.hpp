@@ -136,12 +136,15 @@ public:
     }
 };
 
+// Stops nothing; answers kReply.
 class FakeEmergencyStop final : public control::EmergencyStop {
 public:
+    static constexpr std::string_view kReply = "Emergency stop. Nothing was running.";
     voice::CallRecorder<voice::Call> triggers;
 
-    void trigger(const shell::AppHandle& /*app*/, app_state::AppState& /*state*/) override {
+    std::string trigger(const shell::AppHandle& /*app*/, app_state::AppState& /*state*/) override {
         triggers.record(voice::Call{});
+        return std::string(kReply);
     }
 };
 

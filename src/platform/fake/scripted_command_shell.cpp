@@ -22,7 +22,8 @@ void ScriptedCommandShell::set_hook(Hook hook) {
     hook_ = std::move(hook);
 }
 
-CommandOutcome ScriptedCommandShell::run(std::string_view text, Seconds limit) {
+CommandOutcome ScriptedCommandShell::run(std::string_view text, Seconds limit,
+                                         std::stop_token stop) {
     Hook hook;
     {
         std::lock_guard lock(mutex_);
@@ -31,6 +32,7 @@ CommandOutcome ScriptedCommandShell::run(std::string_view text, Seconds limit) {
         hook = hook_;
     }
     if (hook) hook(text);
+    if (stop.stop_requested()) return CommandStopped{};
     std::lock_guard lock(mutex_);
     const auto found = rules_.find(text);
     if (found == rules_.end()) {

@@ -1,8 +1,9 @@
 #pragma once
 // A command shell that runs nothing: rules by exact text give the outcome (a text without a
 // rule fails to start, as a missing program would). An optional hook runs inside run() before
-// the outcome is given (to advance a fake clock, pause, cancel or block). Every text is
-// recorded. Safe to use from several threads.
+// the outcome is given (to advance a fake clock, pause, cancel or block); a stop requested by
+// the time the hook returns gives CommandStopped. Every text is recorded. Safe to use from
+// several threads.
 
 #include <functional>
 #include <map>
@@ -24,7 +25,7 @@ public:
     void add_rule(std::string text, CommandOutcome outcome);
     void set_hook(Hook hook);
 
-    CommandOutcome run(std::string_view text, Seconds limit) override;
+    CommandOutcome run(std::string_view text, Seconds limit, std::stop_token stop) override;
 
     std::vector<std::string> texts() const;
     // The limit of the latest run.

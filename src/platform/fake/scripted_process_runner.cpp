@@ -49,7 +49,7 @@ ScriptedReply ScriptedProcessRunner::answer(ScriptedCall::Kind kind, const Proce
 
 Result<ProcessOutput> ScriptedProcessRunner::run(const ProcessSpec& job) {
     // As on the real runner, a stop requested before the start starts nothing.
-    if (job.stop.stop_requested()) return err("cancelled");
+    if (job.stop.stop_requested()) return err(std::string(kCancelledRun));
     ScriptedReply reply = answer(ScriptedCall::Kind::Run, job);
     if (reply.start_error) return err(*reply.start_error);
     return ProcessOutput{reply.exit_code, std::nullopt, std::move(reply.out), std::move(reply.err)};

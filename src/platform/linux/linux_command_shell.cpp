@@ -15,10 +15,12 @@ CommandOutcome run_command_job(ProcessRunner& runner, const ProcessSpec& job) {
     if (job.timeout && ran.error().starts_with("timed out after ")) {
         return CommandTimedOut{job.timeout->count()};
     }
+    if (job.stop.stop_requested() && ran.error() == kCancelledRun) return CommandStopped{};
     return CommandStartFailed{ran.error()};
 }
 
-CommandOutcome DirectCommandShell::run(std::string_view text, Seconds limit) {
+CommandOutcome DirectCommandShell::run(std::string_view text, Seconds limit,
+                                       std::stop_token stop) {
     auto words = split_command_words(text);
     if (!words) return CommandStartFailed{words.error()};
     if (words->empty()) return CommandFinished{};
@@ -27,12 +29,15 @@ CommandOutcome DirectCommandShell::run(std::string_view text, Seconds limit) {
     job.args.assign(std::make_move_iterator(words->begin() + 1),
                     std::make_move_iterator(words->end()));
     job.timeout = limit;
+    job.stop = std::move(stop);
     return run_command_job(*runner_, job);
 }
 
-CommandOutcome PowerShellCommandShell::run(std::string_view text, Seconds limit) {
+CommandOutcome PowerShellCommandShell::run(std::string_view text, Seconds limit,
+                                           std::stop_token stop) {
     ProcessSpec job = powershell_job(text);
     job.timeout = limit;
+    job.stop = std::move(stop);
     return run_command_job(*runner_, job);
 }
 

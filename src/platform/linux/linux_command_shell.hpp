@@ -19,7 +19,7 @@ public:
         : runner_(std::move(runner)) {}
     // A refused or unterminated text is a start failure and starts nothing; a blank text
     // finishes at once with exit 0 and no output.
-    CommandOutcome run(std::string_view text, Seconds limit) override;
+    CommandOutcome run(std::string_view text, Seconds limit, std::stop_token stop) override;
 
 private:
     std::shared_ptr<ProcessRunner> runner_;
@@ -29,7 +29,7 @@ class PowerShellCommandShell final : public CommandShell {
 public:
     explicit PowerShellCommandShell(std::shared_ptr<ProcessRunner> runner)
         : runner_(std::move(runner)) {}
-    CommandOutcome run(std::string_view text, Seconds limit) override;
+    CommandOutcome run(std::string_view text, Seconds limit, std::stop_token stop) override;
 
 private:
     std::shared_ptr<ProcessRunner> runner_;

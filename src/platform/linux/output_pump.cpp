@@ -95,7 +95,6 @@ bool OutputPump::pump_until(Goal goal, Deadline deadline) {
         // Checked on every pass: a child that writes without pause keeps poll from ever
         // timing out.
         if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
-        if (cancelled_) return false;
         pollfd fds[5];
         nfds_t count = 0;
         const auto add = [&](const UniqueFd& fd, short events) {
@@ -128,6 +127,12 @@ bool OutputPump::pump_until(Goal goal, Deadline deadline) {
             } else if (fd == cancel_fd_.get()) {
                 cancelled_ = true;
             }
+        }
+        if (cancelled_ && cancel_fd_.valid()) {
+            // The cancel ends this pump only; later ones (the grace period before SIGKILL) run
+            // to their own goal or deadline.
+            cancel_fd_.reset();
+            return false;
         }
     }
     return true;

@@ -26,7 +26,8 @@ public:
     OutputPump(UniqueFd stdin_write, std::string_view input, UniqueFd out_read, UniqueFd err_read,
                UniqueFd exit_fd);
 
-    // From now on a readable cancel descriptor (an eventfd) ends every pump_until early.
+    // From now on a readable cancel descriptor (an eventfd) ends the pump_until under way (or
+    // the next one) early; after that the descriptor is no longer watched.
     void set_cancel_fd(UniqueFd cancel_fd) { cancel_fd_ = std::move(cancel_fd); }
 
     // Pumps until the goal is reached (true), or the deadline passes or a cancel arrives

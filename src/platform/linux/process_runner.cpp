@@ -33,7 +33,7 @@ using linux_impl::ChildStdio;
 using linux_impl::OutputPump;
 using linux_impl::UniqueFd;
 
-// How long a timed-out child has between SIGTERM and SIGKILL.
+// How long a timed-out or stopped child has between SIGTERM and SIGKILL.
 constexpr std::chrono::seconds kTermGrace{2};
 
 Error os_error(int error_number) { return err(text::os_error_text(error_number)); }
@@ -92,10 +92,10 @@ Result<ProcessOutput> reap_into_output(pid_t pid, OutputPump& pump) {
     return decode_status(status, pump);
 }
 
-// Ends a child whose time is up: SIGTERM to its whole group, SIGKILL to the group after the
-// grace period, then the reap. Until the reap the child's pid cannot be reused, so signalling
-// its group stays safe even after it has exited.
-void end_timed_out_child(pid_t pid, OutputPump& pump) {
+// Ends a child whose time is up or whose run was stopped: SIGTERM to its whole group, SIGKILL
+// to the group after the grace period, then the reap. Until the reap the child's pid cannot be
+// reused, so signalling its group stays safe even after it has exited.
+void end_child_group(pid_t pid, OutputPump& pump) {
     ::kill(-pid, SIGTERM);
     pump.pump_until(OutputPump::Goal::Exited, std::chrono::steady_clock::now() + kTermGrace);
     ::kill(-pid, SIGKILL);
@@ -117,9 +117,9 @@ std::chrono::steady_clock::time_point deadline_after(Seconds timeout) {
            std::chrono::ceil<std::chrono::steady_clock::duration>(bounded);
 }
 
-// Ends a child whose run was cancelled: SIGKILL to its whole group, then the reap, so no
+// Ends a child that could not be watched: SIGKILL to its whole group, then the reap, so no
 // signal can ever reach a reused pid.
-void end_cancelled_child(pid_t pid) {
+void kill_child_group(pid_t pid) {
     ::kill(-pid, SIGKILL);
     linux_impl::wait_for_child(pid);
 }
@@ -148,7 +148,7 @@ bool valid_pid(Pid pid) { return pid > 0 && pid <= INT_MAX; }
 }  // namespace
 
 Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
-    if (job.stop.stop_requested()) return err("cancelled");
+    if (job.stop.stop_requested()) return err(std::string(kCancelledRun));
     const bool stoppable = job.stop.stop_possible();
     auto out_pipe = make_pipe(false);
     if (!out_pipe) return Error{out_pipe.error()};
@@ -180,8 +180,7 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
         exit_fd.reset(open_pidfd(child.pid));
         if (!exit_fd.valid()) {
             const int error = errno;
-            ::kill(-child.pid, SIGKILL);
-            linux_impl::wait_for_child(child.pid);
+            kill_child_group(child.pid);
             return os_error(error);
         }
     }
@@ -194,7 +193,7 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
         UniqueFd cancel = stop_signal->valid() ? stop_signal->duplicate() : UniqueFd();
         if (!cancel.valid()) {
             const int error = errno;
-            end_cancelled_child(child.pid);
+            kill_child_group(child.pid);
             return os_error(error);
         }
         pump.set_cancel_fd(std::move(cancel));
@@ -209,11 +208,8 @@ Result<ProcessOutput> LinuxProcessRunner::run(const ProcessSpec& job) {
     if (pump.pump_until(OutputPump::Goal::DrainedAndExited, deadline)) {
         return reap_into_output(child.pid, pump);
     }
-    if (pump.cancelled()) {
-        end_cancelled_child(child.pid);
-        return err("cancelled");
-    }
-    end_timed_out_child(child.pid, pump);
+    end_child_group(child.pid, pump);
+    if (pump.cancelled()) return err(std::string(kCancelledRun));
     return err("timed out after " + text::format_real(job.timeout->count()) + " seconds");
 }
 
