@@ -10,6 +10,7 @@
 #include "planner/goal_report.hpp"
 #include "planner/plan_approval.hpp"
 #include "planner/plan_step_loop.hpp"
+#include "planner/step_effects.hpp"
 #include "planner/task_executor.hpp"
 #include "planner/task_planner.hpp"
 #include "planner/verification_engine.hpp"
@@ -72,15 +73,21 @@ std::string GoalExecutionEngine::run_plan(const Plan& plan,
     const std::stop_token stop = tasks.get_stop_token(task_id);
     const TaskExecutor executor{services_.command_shell, kCommandTimeLimit, stop};
     const VerificationEngine verifier{services_.command_shell, kCommandTimeLimit, stop};
-    std::size_t step = 0;
+    std::size_t reached = 0;
     GoalReport report = run_goal_steps(
-        plan, [&executor](std::string_view command) { return executor.execute_cmd(command); },
+        plan,
+        [&](const Step& step) {
+            const StepRecord record(*step.exec_cmd);
+            Result<std::string> ran = executor.execute_cmd(*step.exec_cmd);
+            if (ran) record.finished(tasks, services_.files, task_id, step.name);
+            return ran;
+        },
         [&verifier](const std::optional<std::string>& command) {
             return verifier.verify_step(command);
         },
         [&] {
-            step = std::min(step + 1, plan.steps.size());
-            tasks.update_progress(task_id, step, plan.steps.size());
+            reached = std::min(reached + 1, plan.steps.size());
+            tasks.update_progress(task_id, reached, plan.steps.size());
             return static_cast<bool>(control::pause_point(tasks, task_id));
         });
     const bool stopped = report.outcome == GoalOutcome::Stopped;

@@ -54,7 +54,7 @@ GoalReport run_goal_steps(const Plan& plan, const RunCommand& run, const VerifyC
         }
         if (step.exec_cmd) {
             report.command(*step.exec_cmd);
-            const auto outcome = run(*step.exec_cmd);
+            const auto outcome = run(step);
             if (!outcome) {
                 report.command_failed(outcome.error());
                 return report.finish(stopped());

@@ -55,7 +55,8 @@ private:
     bool ran_any_ = false;
 };
 
-using RunCommand = std::function<Result<std::string>(std::string_view command)>;
+// Runs the step's exec_cmd (present whenever it is called).
+using RunCommand = std::function<Result<std::string>(const Step& step)>;
 using VerifyCommand = std::function<bool(const std::optional<std::string>& command)>;
 // Asked before each step and after a failure: false when the run was stopped.
 using MayGoOn = std::function<bool()>;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app_state.hpp"
-#include "control/task_cancellation.hpp"
 #include "diag/diag.hpp"
 #include "intelligence/execution_history.hpp"
 #include "planner/step_effects.hpp"
@@ -57,11 +56,11 @@ private:
             emit();
             if (!write_back(true)) return stop_step(i, kPostPause);
 
-            const std::optional<StepMove> move = step.exec_cmd ? step_move(*step.exec_cmd)
-                                                               : std::nullopt;
-            const bool into_folder = move && is_folder(move->to);
+            const StepRecord record(step.exec_cmd.value_or(""));
             const bool performed = !step.exec_cmd || perform(n, *step.exec_cmd, step.name);
-            if (performed && step.exec_cmd) note_done(step, move, into_folder);
+            if (performed && step.exec_cmd) {
+                record.finished(tasks_, run_.services.files, run_.task_id, step.name);
+            }
             if (!check("PlannerEngine: Plan execution cancelled during step execution.")) {
                 return stop_step(i);
             }
@@ -77,24 +76,6 @@ private:
                 return;
             }
         }
-    }
-
-    // A command that ran to its end is registered with the task: a plain move as an undo, any
-    // other command as work a stop leaves done.
-    void note_done(const Step& step, const std::optional<StepMove>& move, bool into_folder) {
-        if (move && run_.services.files) {
-            const std::filesystem::path base = std::filesystem::current_path();
-            control::register_move_undo(tasks_, run_.services.files, run_.task_id,
-                                        base / move->from,
-                                        base / moved_destination(*move, into_folder));
-            return;
-        }
-        tasks_.register_lasting_change(run_.task_id, step.name);
-    }
-
-    static bool is_folder(const std::filesystem::path& path) {
-        std::error_code error;
-        return std::filesystem::is_directory(path, error);
     }
 
     // The step under way when the plan was stopped shows "Stopped" (never "Running" for good).

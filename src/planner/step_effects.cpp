@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/task_cancellation.hpp"
 #include "platform/command_words.hpp"
 #include "text/unicode.hpp"
 
@@ -68,6 +69,26 @@ bool step_deletes(std::string_view command) {
 
 std::filesystem::path moved_destination(const StepMove& move, bool to_was_folder) {
     return to_was_folder ? move.to / move.from.filename() : move.to;
+}
+
+StepRecord::StepRecord(std::string_view command) : move_(step_move(command)) {
+    if (move_) {
+        std::error_code error;
+        into_folder_ = std::filesystem::is_directory(move_->to, error);
+    }
+}
+
+void StepRecord::finished(control::TaskManager& tasks,
+                          const std::shared_ptr<platform::FileMoves>& files,
+                          std::string_view task_id, std::string_view step_name) const {
+    if (move_ && files) {
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::current_path(error);
+        control::register_move_undo(tasks, files, task_id, base / move_->from,
+                                    base / moved_destination(*move_, into_folder_));
+        return;
+    }
+    tasks.register_lasting_change(task_id, step_name);
 }
 
 }  // namespace vh::planner

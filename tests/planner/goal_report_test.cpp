@@ -19,9 +19,9 @@ struct ScriptedSteps {
     GoalReport run(const Plan& plan) {
         return run_goal_steps(
             plan,
-            [this](std::string_view command) -> Result<std::string> {
-                ran.emplace_back(command);
-                return commands.at(std::string(command));
+            [this](const Step& step) -> Result<std::string> {
+                ran.push_back(*step.exec_cmd);
+                return commands.at(*step.exec_cmd);
             },
             [this](const std::optional<std::string>& command) {
                 if (!command || command->empty()) return true;
@@ -100,8 +100,8 @@ TEST(GoalReport, AStoppedRunEndsStoppedEvenWhenItsCommandFailed) {
         bool stop = false;
         const GoalReport report = run_goal_steps(
             plan,
-            [&](std::string_view command) -> Result<std::string> {
-                ran.emplace_back(command);
+            [&](const Step& step) -> Result<std::string> {
+                ran.push_back(*step.exec_cmd);
                 stop = true;
                 if (stopped_mid_command) return err("Command stopped");
                 return std::string("done");
