@@ -2,7 +2,6 @@
 // commands a language model wrote arrives with "approval": while it is "waiting", the pane lists
 // every command exactly as it will run and offers the Approve button (the native approve_plan);
 // nothing runs until the user approves it, here or by saying "run the plan".
-import { addDialogueEntry } from "./dialogue.js";
 import { asText, byId, makeEl, pickClass, setText } from "./dom.js";
 import { addMcTerminalLog } from "./feed.js";
 import { errorText, invoke } from "./native.js";
@@ -45,6 +44,12 @@ function stepItem(step) {
   return item;
 }
 
+function fillList(list, items, className) {
+  if (!list) return;
+  const texts = Array.isArray(items) ? items : [];
+  list.replaceChildren(...texts.map((item) => makeEl("li", className, asText(item))));
+}
+
 function showApproval(approval) {
   const box = byId("plan-approval");
   if (!box) return;
@@ -57,11 +62,8 @@ function showApproval(approval) {
   box.dataset.state = state;
   setText(byId("plan-approval-text"), APPROVAL_TEXTS[state]);
   setText(byId("plan-approval-status"), "");
-  const list = byId("plan-approval-commands");
-  if (list) {
-    const commands = Array.isArray(approval.commands) ? approval.commands : [];
-    list.replaceChildren(...commands.map((command) => makeEl("li", "plan-command", asText(command))));
-  }
+  fillList(byId("plan-approval-commands"), approval.commands, "plan-command");
+  fillList(byId("plan-approval-warnings"), approval.warnings, "plan-warning");
   const button = byId("plan-approve-btn");
   if (button) {
     button.hidden = state !== "waiting";
@@ -73,8 +75,8 @@ export async function approvePlan() {
   const button = byId("plan-approve-btn");
   if (button) button.disabled = true;
   try {
-    const reply = asText(await invoke("approve_plan"));
-    addDialogueEntry("vorn", reply);
+    // The reply reaches the dialogue as the native side's dialogue event.
+    await invoke("approve_plan");
     addMcTerminalLog("Plan approved from the planner.", "swarm");
   } catch (error) {
     const message = errorText(error);

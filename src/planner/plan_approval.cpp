@@ -22,6 +22,21 @@ std::vector<std::string> commands_of(const Plan& plan) {
     return commands;
 }
 
+// "Step <n> deletes files; that cannot be undone." for each step whose command deletes files.
+std::vector<std::string> delete_warnings(const Plan& plan) {
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        const Step& step = plan.steps[i];
+        const bool deletes = (has_command(step.exec_cmd) && step_deletes(*step.exec_cmd)) ||
+                             (has_command(step.verify_cmd) && step_deletes(*step.verify_cmd));
+        if (deletes) {
+            warnings.push_back("Step " + std::to_string(i + 1) +
+                               " deletes files; that cannot be undone.");
+        }
+    }
+    return warnings;
+}
+
 }  // namespace
 
 bool has_any_command(const Plan& plan) { return !commands_of(plan).empty(); }
@@ -32,18 +47,14 @@ bool needs_approval(const PlannedGoal& planned) {
 
 std::string approval_request(const Plan& plan) {
     std::string text = "The plan '" + plan.goal + "' would run these commands:";
-    std::string warnings;
     for (std::size_t i = 0; i < plan.steps.size(); ++i) {
         const Step& step = plan.steps[i];
-        const std::string n = std::to_string(i + 1);
-        text += "\n" + n + ". " + step.name + ": ";
+        text += "\n" + std::to_string(i + 1) + ". " + step.name + ": ";
         text += has_command(step.exec_cmd) ? *step.exec_cmd : std::string("(no command)");
         if (has_command(step.verify_cmd)) text += "\n   check: " + *step.verify_cmd;
-        const bool deletes = (has_command(step.exec_cmd) && step_deletes(*step.exec_cmd)) ||
-                             (has_command(step.verify_cmd) && step_deletes(*step.verify_cmd));
-        if (deletes) warnings += "\nStep " + n + " deletes files; that cannot be undone.";
     }
-    return text + warnings + "\nSay \"run the plan\" to run these commands, or \"cancel\".";
+    for (const std::string& warning : delete_warnings(plan)) text += "\n" + warning;
+    return text + "\nSay \"run the plan\" to run these commands, or \"cancel\".";
 }
 
 OrderedJson approval_payload(const Plan& plan, std::string_view state) {
@@ -51,6 +62,7 @@ OrderedJson approval_payload(const Plan& plan, std::string_view state) {
     OrderedJson approval = OrderedJson::object();
     approval["state"] = std::string(state);
     approval["commands"] = commands_of(plan);
+    approval["warnings"] = delete_warnings(plan);
     payload["approval"] = std::move(approval);
     return payload;
 }

@@ -44,7 +44,8 @@ bool needs_approval(const PlannedGoal& planned);
 std::string approval_request(const Plan& plan);
 
 // The "planner-update" payload of a plan in its approval state: the plan's JSON with
-// "approval": {"state": "waiting"|"approved"|"cancelled"|"expired", "commands": [...]}.
+// "approval": {"state": "waiting"|"approved"|"cancelled"|"expired", "commands": [...],
+// "warnings": [the delete warnings]}.
 OrderedJson approval_payload(const Plan& plan, std::string_view state);
 
 struct WaitingPlan {

@@ -80,6 +80,7 @@ async function approvalView(run) {
       hidden: box.hidden,
       text: document.getElementById("plan-approval-text").textContent,
       commands: Array.from(document.querySelectorAll("#plan-approval-commands li")).map((item) => item.textContent),
+      warnings: Array.from(document.querySelectorAll("#plan-approval-warnings li")).map((item) => item.textContent),
       button: button.hidden ? "hidden" : button.disabled ? "disabled" : "enabled",
     };
   });
@@ -92,11 +93,12 @@ test("a plan waiting for approval shows its commands as text and Approve calls a
   await run.emit("planner-update", {
     goal: "tidy",
     steps: [step("a", "Pending"), step("b", "Pending")],
-    approval: { state: "waiting", commands },
+    approval: { state: "waiting", commands, warnings: ["Step 2 deletes files; that cannot be undone."] },
   });
   const waiting = await approvalView(run);
   assert.equal(waiting.hidden, false);
   assert.deepEqual(waiting.commands, commands);
+  assert.deepEqual(waiting.warnings, ["Step 2 deletes files; that cannot be undone."]);
   assert.equal(waiting.button, "enabled");
   assert.match(waiting.text, /Nothing runs until you approve it/);
   assert.equal(await run.page.evaluate(() => document.querySelectorAll("#plan-approval-commands b").length), 0);
@@ -104,7 +106,9 @@ test("a plan waiting for approval shows its commands as text and Approve calls a
   await run.page.click("#plan-approve-btn");
   await run.advance(50);
   assert.equal((await run.calls("approve_plan")).length, 1);
-  assert.deepEqual((await bubbles(run)).map((bubble) => bubble.text).slice(-1), ["Running the plan 'tidy'."]);
+  // The reply comes as the native dialogue event, so the button adds no second copy of it.
+  assert.equal((await bubbles(run)).length, 0);
+  assert.deepEqual((await feedLines(run)).slice(-1), [{ kind: "swarm", text: "Plan approved from the planner." }]);
 
   // The native side's next update ends the waiting state; a plan without one hides the panel.
   await run.emit("planner-update", { goal: "tidy", steps: [step("a", "Stopped"), step("b", "Not run")], approval: { state: "cancelled", commands } });

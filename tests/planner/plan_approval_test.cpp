@@ -44,6 +44,8 @@ TEST(PlanApproval, TheRequestListsEveryCommandAsItWillRunAndWarnsOfDeletes) {
     EXPECT_EQ(payload["approval"]["state"], "waiting");
     EXPECT_EQ(payload["approval"]["commands"],
               OrderedJson::array({"sh -c 'touch /tmp/m'", "test -e /tmp/m", "rm -rf build"}));
+    EXPECT_EQ(payload["approval"]["warnings"],
+              OrderedJson::array({"Step 3 deletes files; that cannot be undone."}));
 }
 
 TEST(PlanApproval, AWaitingPlanIsTakenOnceDroppedOrExpires) {
