@@ -85,14 +85,15 @@ protected:
         return reply.value("value", "");
     }
 
-    // A plan whose first step writes its process group id and sleeps; its second step marks
-    // that it ran.
-    void offer_sleeping_plan() {
+    // Plans and approves a plan whose first step writes its process group id and sleeps, and
+    // whose second step marks that it ran; gives the group once the first step runs.
+    pid_t start_sleeping_plan() {
+        fs::remove(file("pid"));
         server.respond(200, plan_reply({{"Wait", "sh -c 'echo $$ > " + file("pid").string() +
                                                      "; exec sleep 600'"},
                                         {"After", "touch " + file("after").string()}}));
-    }
-    pid_t started_group() {
+        (void)type("plan wait a while");
+        (void)type("run the plan");
         pid_t group = 0;
         EXPECT_TRUE(eventually(
             [&] {
@@ -151,22 +152,14 @@ TEST_F(AutonomyEndToEnd, AModelsCommandsRunOnlyAfterTheUserSaysSo) {
 TEST_F(AutonomyEndToEnd, EveryStopEndsTheRunningStepsProcessGroup) {
     for (const char* stop : {"emergency stop", "cancel"}) {
         SCOPED_TRACE(stop);
-        fs::remove(file("pid"));
-        offer_sleeping_plan();
-        (void)type("plan wait a while");
-        (void)type("run the plan");
-        const pid_t group = started_group();
+        const pid_t group = start_sleeping_plan();
         ASSERT_GT(group, 0);
         const std::string reply = type(stop);
         EXPECT_NE(reply.find("Stopped the plan 'wait a while'"), std::string::npos) << reply;
         EXPECT_TRUE(eventually([&] { return !group_alive(group); }, 3s));
     }
     // The end of input ends it too, before the program goes.
-    fs::remove(file("pid"));
-    offer_sleeping_plan();
-    (void)type("plan wait a while");
-    (void)type("run the plan");
-    const pid_t group = started_group();
+    const pid_t group = start_sleeping_plan();
     ASSERT_GT(group, 0);
     const DriverEnd end = driver.wait();
     EXPECT_EQ(end.exit_code, 0) << end.err;
