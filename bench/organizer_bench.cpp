@@ -1,5 +1,5 @@
 // The Downloads organizer over a folder of files with mixed extensions (six categories), with
-// the real file moves on the local disk, an application whose backend drops the events and the
+// the real file moves on the local disk, each registered with its undo on a registry of its own, an application whose backend drops the events and the
 // console sink dropped; and the file agent's count of the top-level files of a folder of many
 // entries (a warm cache: the folder is listed once before timing). Targets: the organizer over
 // 10,000 files under 2 s; the count over 100,000 entries under 200 ms.
@@ -49,10 +49,11 @@ void BM_OrganizeFolder(benchmark::State& state) {
             break;
         }
         std::optional<vh::platform::TempDir> dir(std::move(*made));
-        const vh::agents::automation_agent::OrganizerFolders folders{std::nullopt, dir->path()};
+        const vh::agents::automation_agent::OrganizerServices services{
+            dir->path(), std::make_shared<vh::control::TaskManager>()};
         state.ResumeTiming();
-        const auto outcome =
-            vh::agents::automation_agent::AutomationAgent::run(app, "launch automation", folders);
+        const auto outcome = vh::agents::automation_agent::AutomationAgent::run(
+            app, "organize my downloads", services);
         state.PauseTiming();
         if (!outcome) state.SkipWithError(outcome.error().c_str());
         dir.reset();  // the folder is removed outside the timing

@@ -40,14 +40,15 @@ private:
 
 vh::agents::AgentTable slow_table(Clock::duration delay) {
     const vh::agents::AgentBody body = [delay](const vh::shell::AppHandle&, const std::string&,
-                                               const vh::database::SharedDatabase&) {
+                                               const vh::database::SharedDatabase&,
+                                               std::stop_token) {
         SlowModel model(delay);
         return vh::agents::AgentOutcome(model.query("research"));
     };
     vh::agents::AgentTable table;
     for (const char* name : {"BrowserAgent", "FileAgent", "MemoryAgent", "DeveloperAgent",
                              "ResearchAgent", "AutomationAgent"}) {
-        table.rows.push_back({name, {"all"}, "Running", body});
+        table.rows.push_back({name, vh::agents::any_keyword({"all"}), "Running", body});
     }
     table.fallback = table.rows.back();
     return table;
@@ -64,6 +65,7 @@ void BM_WorkerLatencyBesideASwarm(benchmark::State& state) {
     const vh::shell::AppHandle app(std::make_shared<vh::bench::DroppingBackend>(),
                                    vh::platform::Platform{}, {});
     const vh::agents::AgentTable table = slow_table(delay);
+    vh::agents::SwarmRuns runs;
     const auto previous = vh::diag::set_sink([](vh::diag::Stream, std::string_view) {});
     std::vector<double> latencies;
     for (auto _ : state) {
@@ -74,7 +76,7 @@ void BM_WorkerLatencyBesideASwarm(benchmark::State& state) {
         std::future<std::string> swarm = lines.get_future();
         vh::rt::spawn_waiting(runtime, [&] {
             lines.set_value(
-                vh::agents::AgentManager::run_swarm(app, nullptr, "all", table, runtime));
+                vh::agents::AgentManager::run_swarm(app, nullptr, "all", table, runs, runtime));
         });
         while (swarm.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
             std::promise<Clock::time_point> ran;

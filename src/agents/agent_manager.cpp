@@ -1,5 +1,6 @@
 #include "agents/agent_manager.hpp"
 
+#include <algorithm>
 #include <future>
 #include <optional>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "agents/automation_agent.hpp"
 #include "agents/browser_agent.hpp"
 #include "agents/developer_agent.hpp"
+#include "agents/downloads_request.hpp"
 #include "agents/file_agent.hpp"
 #include "agents/memory_agent.hpp"
 #include "agents/research_agent.hpp"
@@ -14,7 +16,7 @@
 #include "app_state.hpp"
 #include "diag/diag.hpp"
 #include "rt/spawn.hpp"
-#include "text/phrases.hpp"
+#include "text/words.hpp"
 
 namespace vh::agents {
 namespace {
@@ -45,13 +47,33 @@ void seed(AgentStatusMap* map, const AgentTable& table) {
     (*statuses)->emplace(table.fallback.name, kIdle);
 }
 
+// Counts one agent of the run as working from its start until its body has returned or thrown.
+class Working {
+public:
+    explicit Working(std::shared_ptr<SwarmRuns::Run> run) : run_(std::move(run)) {}
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+    ~Working() { run_->agent_ended(); }
+
+private:
+    std::shared_ptr<SwarmRuns::Run> run_;
+};
+
 Started start(rt::Runtime& runtime, const AgentRow& row, AgentStatusMap* map,
               const shell::AppHandle& app, const database::SharedDatabase& db,
-              const std::string& goal) {
+              const std::string& goal, const std::shared_ptr<SwarmRuns::Run>& run) {
     set_agent_status(map, row.name, row.status);
-    return Started{&row, rt::spawn_blocking(runtime, [body = row.body, app, goal, db] {
-                       return Finished{body(app, goal, db)};
+    run->agent_started();
+    return Started{&row, rt::spawn_blocking(runtime, [body = row.body, app, goal, db, run] {
+                       const Working working(run);
+                       return Finished{body(app, goal, db, run->token())};
                    })};
+}
+
+std::string line_of(const std::string& name, const AgentOutcome& outcome) {
+    if (outcome) return name + ": " + *outcome;
+    if (is_stopped(outcome)) return name + ": " + outcome.error();
+    return name + ": Failed (" + outcome.error() + ")";
 }
 
 // The finished outcome, or none when the job threw or was dropped unrun.
@@ -67,46 +89,76 @@ std::optional<AgentOutcome> collect(std::future<Result<Finished>>& job) {
 
 }  // namespace
 
+GoalTest any_keyword(std::vector<std::string_view> keywords) {
+    std::vector<std::vector<std::string>> keyword_words;
+    for (const std::string_view keyword : keywords) keyword_words.push_back(text::words_of(keyword));
+    return [keyword_words = std::move(keyword_words)](const std::vector<std::string>& words) {
+        return std::any_of(keyword_words.begin(), keyword_words.end(),
+                           [&words](const std::vector<std::string>& keyword) {
+                               return text::contains_words(words, keyword);
+                           });
+    };
+}
+
 AgentTable program_agent_table(AgentServices services) {
     using shell::AppHandle;
     using database::SharedDatabase;
     const auto shared = std::make_shared<const AgentServices>(std::move(services));
     AgentTable table;
+    const GoalTest file_words =
+        any_keyword({"file", "files", "folder", "folders", "downloads", "organize"});
     table.rows = {
-        {"BrowserAgent", {"browser", "tabs", "youtube"}, "Running: Executing browser actions",
-         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase&) {
-             return browser_agent::BrowserAgent::run(app, goal, shared->tab_cleaner);
+        {"BrowserAgent", any_keyword({"browser", "browsers", "tabs", "youtube"}),
+         "Running: Executing browser actions",
+         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase&,
+                  std::stop_token stop) {
+             return browser_agent::BrowserAgent::run(app, goal, shared->tab_cleaner,
+                                                     std::move(stop));
          }},
-        {"FileAgent", {"file", "folder", "downloads", "organize"}, "Running: Processing files",
-         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase&) {
-             return file_agent::FileAgent::run(app, goal, shared->downloads());
+        {"FileAgent",
+         [file_words](const std::vector<std::string>& words) {
+             return file_words(words) && !asks_to_sort_downloads(words);
+         },
+         "Running: Processing files",
+         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase&,
+                  std::stop_token stop) {
+             return file_agent::FileAgent::run(app, goal, shared->downloads(), std::move(stop));
          }},
-        {"MemoryAgent", {"memory", "recall", "fact"}, "Running: Retrieving facts",
-         [](const AppHandle& app, const std::string& goal, const SharedDatabase& db) {
-             return memory_agent::MemoryAgent::run(app, goal, db);
+        {"MemoryAgent", any_keyword({"memory", "memories", "recall", "fact", "facts"}),
+         "Running: Retrieving facts",
+         [](const AppHandle& app, const std::string& goal, const SharedDatabase& db,
+            std::stop_token stop) {
+             return memory_agent::MemoryAgent::run(app, goal, db, std::move(stop));
          }},
-        {"DeveloperAgent", {"code", "error", "compiler", "logs"}, "Running: Diagnostics",
-         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase& db) {
-             return developer_agent::DeveloperAgent::run(app, goal, db, shared->project_folder);
+        {"DeveloperAgent", any_keyword({"code", "error", "errors", "compiler", "logs"}),
+         "Running: Diagnostics",
+         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase& db,
+                  std::stop_token stop) {
+             return developer_agent::DeveloperAgent::run(app, goal, db, shared->project_folder,
+                                                         std::move(stop));
          }},
-        {"ResearchAgent", {"research", "find out", "compare", "arxiv"},
+        {"ResearchAgent", any_keyword({"research", "find out", "compare", "arxiv"}),
          "Running: Scraping web sources",
-         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase& db) {
+         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase& db,
+                  std::stop_token stop) {
              return research_agent::ResearchAgent::run(
                  app, goal, db, shared->language_models,
-                 {shared->report_folder, shared->temp_base});
+                 {shared->report_folder, shared->temp_base}, std::move(stop));
          }},
-        {"AutomationAgent", {"automation", "launch", "system", "volume"},
+        {"AutomationAgent",
+         [](const std::vector<std::string>& words) { return asks_to_sort_downloads(words); },
          "Running: Controlling system",
-         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase&) {
+         [shared](const AppHandle& app, const std::string& goal, const SharedDatabase&,
+                  std::stop_token stop) {
              return automation_agent::AutomationAgent::run(
-                 app, goal, {shared->downloads(), shared->organizer_folder});
+                 app, goal, {shared->downloads(), shared->tasks}, std::move(stop));
          }},
     };
     // The system check reports under the automation agent's name.
     table.fallback = {"AutomationAgent", {}, "Running: Running system diagnostics",
-                      [](const AppHandle& app, const std::string& goal, const SharedDatabase&) {
-                          return system_agent::SystemAgent::run(app, goal);
+                      [](const AppHandle& app, const std::string& goal, const SharedDatabase&,
+                         std::stop_token stop) {
+                          return system_agent::SystemAgent::run(app, goal, std::move(stop));
                       }};
     return table;
 }
@@ -118,22 +170,24 @@ void set_agent_status(AgentStatusMap* map, const std::string& name, const std::s
 
 std::string AgentManager::run_swarm(const shell::AppHandle& app,
                                     const database::SharedDatabase& db, const std::string& goal,
-                                    const AgentTable& table, rt::Runtime& runtime) {
+                                    const AgentTable& table, SwarmRuns& runs,
+                                    rt::Runtime& runtime) {
     diag::out("AgentManager: Swarm coordinator received goal: '" + goal + "'");
     diag::out("");
     std::shared_ptr<app_state::AppState> state;
     AgentStatusMap* map = status_map(app, state);
-    const std::string lower = lower_goal(goal);
+    const std::vector<std::string> words = text::words_of(goal);
     seed(map, table);
 
+    const std::shared_ptr<SwarmRuns::Run> run = runs.begin();
     std::vector<Started> started;
     for (const AgentRow& row : table.rows) {
-        if (text::contains_any(lower, row.keywords)) {
-            started.push_back(start(runtime, row, map, app, db, goal));
+        if (row.picks && row.picks(words)) {
+            started.push_back(start(runtime, row, map, app, db, goal, run));
         }
     }
     if (started.empty()) {
-        started.push_back(start(runtime, table.fallback, map, app, db, goal));
+        started.push_back(start(runtime, table.fallback, map, app, db, goal, run));
     }
 
     std::string lines;
@@ -142,8 +196,7 @@ std::string AgentManager::run_swarm(const shell::AppHandle& app,
         if (!outcome) continue;
         set_agent_status(map, agent.row->name, std::string(kIdle));
         if (!lines.empty()) lines += '\n';
-        lines += agent.row->name + ": ";
-        lines += *outcome ? **outcome : "Failed (" + outcome->error() + ")";
+        lines += line_of(agent.row->name, *outcome);
     }
     return lines;
 }

@@ -14,14 +14,14 @@ std::optional<std::filesystem::path> AgentServices::downloads() const {
 }
 
 AgentServices make_agent_services(const platform::Platform& platform,
-                                  std::shared_ptr<const intelligence::LanguageModelFactory> models) {
+                                  std::shared_ptr<const intelligence::LanguageModelFactory> models,
+                                  std::shared_ptr<control::TaskManager> tasks) {
     AgentServices services;
+    services.tasks = std::move(tasks);
     services.language_models = std::move(models);
     if (const platform::Env* env = platform.env.get()) {
         services.home = platform::home_folder(
             *env, platform::absolute_dir_variable(*env, kHomeFallbackVariable));
-        services.organizer_folder = platform::absolute_dir_variable(*env, kOrganizerDirVariable);
-        if (!services.organizer_folder) services.organizer_folder = services.downloads();
         services.report_folder = platform::absolute_dir_variable(*env, kResearchDirVariable);
         if (!services.report_folder) services.report_folder = services.home;
         if (auto project = intelligence::developer_engine::configured_project_folder(*env)) {

@@ -18,9 +18,22 @@ void emit_agent_steps(const shell::AppHandle& app, const std::string& goal,
     }
 }
 
+AgentOutcome stopped_outcome(std::string_view detail) {
+    std::string text(kStoppedText);
+    if (!detail.empty()) text += ": " + std::string(detail);
+    return err(std::move(text));
+}
+
+bool is_stopped(const AgentOutcome& outcome) {
+    if (outcome) return false;
+    const std::string_view text = outcome.error();
+    return text == kStoppedText ||
+           (text.starts_with(kStoppedText) && text.substr(kStoppedText.size()).starts_with(": "));
+}
+
 AgentRun::AgentRun(const shell::AppHandle& app, std::string goal, std::string_view start_line,
-                   const std::vector<StepText>& steps, UpdateUi update_ui)
-    : app_(app), goal_(std::move(goal)), update_ui_(update_ui) {
+                   const std::vector<StepText>& steps, UpdateUi update_ui, std::stop_token stop)
+    : app_(app), goal_(std::move(goal)), update_ui_(update_ui), stop_(std::move(stop)) {
     print_spaced(start_line);
     steps_.reserve(steps.size());
     for (const auto& [name, description] : steps) {
@@ -30,9 +43,23 @@ AgentRun::AgentRun(const shell::AppHandle& app, std::string goal, std::string_vi
     send();
 }
 
-void AgentRun::running(std::size_t step) {
+bool AgentRun::running(std::size_t step) {
+    if (stop_requested()) return false;
     steps_.at(step).status = "Running";
     send();
+    return true;
+}
+
+AgentOutcome AgentRun::stopped(std::string_view detail) {
+    bool changed = false;
+    for (planner::Step& step : steps_) {
+        if (step.status != "Running") continue;
+        step.status = "Failed";
+        step.description = std::string(kStoppedText);
+        changed = true;
+    }
+    if (changed) send();
+    return stopped_outcome(detail);
 }
 
 void AgentRun::done(std::size_t step, std::string_view status,

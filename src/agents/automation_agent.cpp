@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "agents/root_files.hpp"
+#include "control/task_cancellation.hpp"
+#include "control/task_files.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
@@ -33,34 +35,56 @@ const std::array<Category, 6>& categories() {
 
 struct Tally {
     std::size_t moved = 0;
-    std::size_t skipped = 0;
+    std::size_t locked = 0;   // could be neither renamed nor copied
+    std::size_t clashes = 0;  // the name is taken in the category folder
+
+    std::size_t skipped() const { return locked + clashes; }
+    std::string text() const {
+        return "Moved " + std::to_string(moved) + " files (skipped " + std::to_string(locked) +
+               " locked/in-use, " + std::to_string(clashes) + " name clashes)";
+    }
 };
 
 void print_line(const std::string& line) { print_spaced("AutomationAgent: " + line); }
 
-// Moves one file into its category folder, or leaves it where it is.
-void sort_file(platform::FileMoves* moves, const fs::path& file, const fs::path& target,
-               Tally& tally) {
+// Moves one file into its category folder as work of the task, or counts why it stays. A move
+// refused because the task was cancelled counts nothing: the run ends at its next pause point.
+void sort_file(control::TaskManager& tasks, const std::shared_ptr<platform::FileMoves>& moves,
+               const fs::path& file, const fs::path& target, Tally& tally) {
     const fs::path destination =
         target / std::string(category_of(file.filename().string())) / file.filename();
-    std::error_code unreadable;
-    if (fs::exists(fs::symlink_status(destination, unreadable))) {
+    const auto clash = [&] {
         print_line("Skipped " + file.string() + ": " + destination.string() + " already exists");
-        ++tally.skipped;
+        ++tally.clashes;
+    };
+    if (control::exists_here(destination)) {
+        clash();
         return;
     }
-    if (moves != nullptr && moves->rename_no_replace(file, destination)) {
+    const Result<void> moved =
+        moves ? control::move_for_task(tasks, moves, kOrganizerTaskId, file, destination,
+                                       control::CopyFallback::Yes)
+              : err(std::string("no file moves"));
+    if (moved) {
         ++tally.moved;
+    } else if (tasks.is_cancelled(kOrganizerTaskId)) {
         return;
-    }
-    if (moves == nullptr || !moves->copy_no_replace(file, destination)) {
+    } else if (control::exists_here(destination)) {
+        clash();  // taken while the file was on its way
+    } else {
         print_line("Failed to move locked file: " + file.string());
-        ++tally.skipped;
-        return;
+        ++tally.locked;
     }
-    // A source that will not go stays beside its copy; the check at the end reports it.
-    (void)moves->remove_file(file);
-    ++tally.moved;
+}
+
+// The end of a run that was told to stop, or whose task was cancelled: the task is Cancelled and
+// rolled back here (whoever cancelled it may have rolled it back already; a move that finished
+// after that goes back now).
+AgentOutcome end_stopped(AgentRun& run, control::TaskManager& tasks) {
+    print_line("Stopped; putting the moved files back.");
+    tasks.update_status(kOrganizerTaskId, control::TaskStatus::Cancelled);
+    const Result<void> back = control::rollback_task(tasks, kOrganizerTaskId);
+    return run.stopped(back ? std::string() : back.error());
 }
 
 }  // namespace
@@ -85,7 +109,7 @@ void AutomationAgent::update_ui(const shell::AppHandle& app, const std::string& 
 }
 
 AgentOutcome AutomationAgent::run(const shell::AppHandle& app, const std::string& goal,
-                                  const OrganizerFolders& folders) {
+                                  const OrganizerServices& services, std::stop_token stop) {
     AgentRun run(app, goal,
                  "AutomationAgent: Starting folder organization for goal: '" + goal + "'",
                  {{"Locate and Scan Folder", "Scan the Downloads directory for unorganized files"},
@@ -93,43 +117,58 @@ AgentOutcome AutomationAgent::run(const shell::AppHandle& app, const std::string
                    "Create Documents, Images, Archives, Installers, and Code subdirectories"},
                   {"Sort and Relocate Files", "Move files into their respective category directories"},
                   {"Verify Structure", "Confirm that files were successfully relocated"}},
-                 &AutomationAgent::update_ui);
-    run.running(0);
-    const std::optional<fs::path>& chosen = lower_goal(goal).find("downloads") != std::string::npos
-                                                ? folders.downloads
-                                                : folders.default_folder;
-    if (!chosen) {
+                 &AutomationAgent::update_ui, std::move(stop));
+    if (!run.running(0)) return run.stopped();
+    if (!services.downloads) {
         run.failed(0);
         return err(std::string(kNoHomeFolder));
     }
-    const fs::path& target = *chosen;
-    std::error_code ignored;
-    fs::create_directories(target, ignored);
+    control::TaskManager& tasks = *services.tasks;
+    if (!tasks.try_register_task(kOrganizerTaskId, kOrganizerTaskName, control::Priority::P2, 0)) {
+        run.failed(0, std::string(kOrganizerBusy));
+        return err(std::string(kOrganizerBusy));
+    }
+    // The agent's stop cancels its task, which also wakes a paused run.
+    const std::stop_callback cancel_task(run.stop_token(), [&tasks] {
+        tasks.update_status(kOrganizerTaskId, control::TaskStatus::Cancelled);
+    });
+
+    const fs::path& target = *services.downloads;
+    (void)control::make_folder_for_task(tasks, kOrganizerTaskId, target);
     const std::vector<fs::path> files = list_root_files(target);
+    tasks.update_progress(kOrganizerTaskId, 0, files.size());
     print_line("Scanned " + std::to_string(files.size()) + " file(s) in " + target.string());
     run.completed(0);
 
-    run.running(1);
+    if (!run.running(1)) return end_stopped(run, tasks);
     for (const Category& category : categories()) {
-        fs::create_directories(target / std::string(category.folder), ignored);
+        (void)control::make_folder_for_task(tasks, kOrganizerTaskId,
+                                            target / std::string(category.folder));
     }
     run.completed(1);
 
-    run.running(2);
+    if (!run.running(2)) return end_stopped(run, tasks);
     Tally tally;
-    platform::FileMoves* moves = app.platform().files.get();
-    for (const fs::path& file : files) sort_file(moves, file, target, tally);
-    run.completed(2, "Moved " + std::to_string(tally.moved) + " files (skipped " +
-                         std::to_string(tally.skipped) + " locked/in-use)");
+    const std::shared_ptr<platform::FileMoves>& moves = app.platform().files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!control::pause_point(tasks, kOrganizerTaskId)) return end_stopped(run, tasks);
+        tasks.update_progress(kOrganizerTaskId, i + 1, files.size());
+        sort_file(tasks, moves, files[i], target, tally);
+    }
+    // A cancel during the last move must not end as a finished run.
+    if (!control::pause_point(tasks, kOrganizerTaskId)) return end_stopped(run, tasks);
+    run.completed(2, tally.text());
 
-    run.running(3);
+    if (!run.running(3)) return end_stopped(run, tasks);
     const std::size_t remaining = count_root_files(target);
-    if (remaining > tally.skipped) {
+    if (remaining > tally.skipped()) {
         run.failed(3);
+        tasks.update_status(kOrganizerTaskId, control::TaskStatus::Failed);
         return err("Verification failed: " + std::to_string(remaining) +
                    " unorganized files remaining in root.");
     }
     run.completed(3);
+    tasks.update_status(kOrganizerTaskId, control::TaskStatus::Completed);
     return "Folder organized successfully! Sorted " + std::to_string(tally.moved) + " files in " +
            target.string() + ".";
 }

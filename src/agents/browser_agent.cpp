@@ -41,20 +41,20 @@ void BrowserAgent::update_ui(const shell::AppHandle& app, const std::string& goa
 }
 
 AgentOutcome BrowserAgent::run(const shell::AppHandle& app, const std::string& goal,
-                               const plugin::TabCleaner& tab_cleaner) {
+                               const plugin::TabCleaner& tab_cleaner, std::stop_token stop) {
     AgentRun run(app, goal, "BrowserAgent: Starting browser task chain for goal: '" + goal + "'",
                  {{"Analyze Active Tabs", "Scan the window manager for active browser open tabs"},
                   {"Execute Tab Operation", "Perform clean, search, or group tabs operation"},
                   {"Verify Automation Result",
                    "Confirm target browser tab state conforms to request"}},
-                 &BrowserAgent::update_ui);
+                 &BrowserAgent::update_ui, std::move(stop));
     // No tab scan takes place: the count shown is always 0.
-    run.running(0);
+    if (!run.running(0)) return run.stopped();
     run.completed(0, "Found 0 open tabs in active browsers");
-    run.running(1);
+    if (!run.running(1)) return run.stopped();
     std::string text = tab_operation(app, goal, tab_cleaner);
     run.completed(1, text);
-    run.running(2);
+    if (!run.running(2)) return run.stopped();
     run.completed(2);
     return text;
 }

@@ -20,20 +20,21 @@ void DeveloperAgent::update_ui(const shell::AppHandle& app, const std::string& g
 
 AgentOutcome DeveloperAgent::run(const shell::AppHandle& app, const std::string& goal,
                                  const database::SharedDatabase& db,
-                                 const std::optional<std::filesystem::path>& project_folder) {
+                                 const std::optional<std::filesystem::path>& project_folder,
+                                 std::stop_token stop) {
     AgentRun run(app, goal, "DeveloperAgent: Initiating codebase query for goal: '" + goal + "'",
                  {{"Scan Project Codebase",
                    "Traverse current workspace structure and look for error configurations"},
                   {"Consult Knowledge Base",
                    "Look up compilation patterns in the solutions database"}},
-                 &DeveloperAgent::update_ui);
-    run.running(0);
+                 &DeveloperAgent::update_ui, std::move(stop));
+    if (!run.running(0)) return run.stopped();
     const std::size_t files =
         project_folder ? intelligence::code_analyzer::list_project_files(project_folder->string())
                              .size()
                        : 0;
     run.completed(0, "Scanned codebase containing " + std::to_string(files) + " active files");
-    run.running(1);
+    if (!run.running(1)) return run.stopped();
     auto store = db->lock();
     if (!store) return err(store.error());
     std::string text;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,11 @@ struct DeveloperAgent {
     static void update_ui(const shell::AppHandle& app, const std::string& goal,
                           const std::vector<planner::Step>& steps);
     // No project folder counts 0 files. A poisoned store fails with its lock's text, step 2
-    // staying "Running".
+    // staying "Running". A stop ends the run before its next step.
     static AgentOutcome run(const shell::AppHandle& app, const std::string& goal,
                             const database::SharedDatabase& db,
-                            const std::optional<std::filesystem::path>& project_folder);
+                            const std::optional<std::filesystem::path>& project_folder,
+                            std::stop_token stop = {});
 };
 
 }  // namespace vh::agents::developer_agent

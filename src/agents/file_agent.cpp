@@ -22,7 +22,7 @@ std::string file_operation(const std::string& goal,
         return "Downloads directory not found on device.";
     }
     return "Scanned Downloads folder containing " + std::to_string(count_root_files(*downloads)) +
-           " root files. Automated sorting completed successfully.";
+           " root files. " + std::string(kNothingMoved);
 }
 
 }  // namespace
@@ -33,14 +33,15 @@ void FileAgent::update_ui(const shell::AppHandle& app, const std::string& goal,
 }
 
 AgentOutcome FileAgent::run(const shell::AppHandle& app, const std::string& goal,
-                            const std::optional<std::filesystem::path>& downloads) {
+                            const std::optional<std::filesystem::path>& downloads,
+                            std::stop_token stop) {
     AgentRun run(app, goal, "FileAgent: Initiating file task for goal: '" + goal + "'",
                  {{"Locate Files", "Scan active directory for requested files"},
                   {"Execute File Operation", "Perform read, write, or organize folder action"}},
-                 &FileAgent::update_ui);
-    run.running(0);
+                 &FileAgent::update_ui, std::move(stop));
+    if (!run.running(0)) return run.stopped();
     run.completed(0, "Located path: " + text::debug_quote(downloads ? downloads->string() : ""));
-    run.running(1);
+    if (!run.running(1)) return run.stopped();
     std::string text = file_operation(goal, downloads);
     run.completed(1, text);
     return text;

@@ -15,19 +15,19 @@ void MemoryAgent::update_ui(const shell::AppHandle& app, const std::string& goal
 }
 
 AgentOutcome MemoryAgent::run(const shell::AppHandle& app, const std::string& goal,
-                              const database::SharedDatabase& db) {
+                              const database::SharedDatabase& db, std::stop_token stop) {
     AgentRun run(app, goal, "MemoryAgent: Initiating memory task for goal: '" + goal + "'",
                  {{"Index Memories", "Search SQLite memory records for matching context keywords"},
                   {"Consolidate Facts", "Map and rank extracted nodes in the knowledge graph"}},
-                 &MemoryAgent::update_ui);
-    run.running(0);
+                 &MemoryAgent::update_ui, std::move(stop));
+    if (!run.running(0)) return run.stopped();
     const std::string query = memory_query(goal);
     auto store = db->lock();
     if (!store) return err(store.error());
     std::vector<std::string> matches = (*store)->search_memories(query).value_or(
         std::vector<std::string>{});
     run.completed(0, "Found " + std::to_string(matches.size()) + " matched memories in SQLite");
-    run.running(1);
+    if (!run.running(1)) return run.stopped();
     std::string text =
         matches.empty()
             ? std::string("No direct memory records matched this goal. Scanned indexed records "

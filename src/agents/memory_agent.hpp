@@ -2,6 +2,7 @@
 // The memory agent: a memory search for the goal's words, holding the store from the search to
 // its last update.
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace vh::agents::memory_agent {
 struct MemoryAgent {
     static void update_ui(const shell::AppHandle& app, const std::string& goal,
                           const std::vector<planner::Step>& steps);
-    // A poisoned store fails with its lock's text, step 1 staying "Running".
+    // A poisoned store fails with its lock's text, step 1 staying "Running". A stop ends the run
+    // before its next step.
     static AgentOutcome run(const shell::AppHandle& app, const std::string& goal,
-                            const database::SharedDatabase& db);
+                            const database::SharedDatabase& db, std::stop_token stop = {});
 };
 
 // The goal without "memory", then without "search" (case as typed), trimmed.

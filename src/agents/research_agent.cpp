@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "agents/stoppable_call.hpp"
 #include "platform/files.hpp"
 
 namespace vh::agents::research_agent {
@@ -43,13 +44,18 @@ std::string synthesis_prompt(std::string_view raw_data) {
 struct Asker {
     std::shared_ptr<const intelligence::LanguageModelFactory> models;
     std::optional<intelligence::GroqSettings> settings;
+    std::stop_token stop;
 
-    // The reply replaces the text; a failure (or no key) keeps it.
-    void ask(const std::string& prompt, std::string& text) const {
-        if (!models || !settings) return;
-        const auto model = models->create(*settings);
-        if (!model) return;
-        if (Result<std::string> reply = model->query(prompt)) text = std::move(*reply);
+    // The reply replaces the text; a failure (or no key) keeps it. False when the agent was
+    // told to stop first: the call is abandoned and its reply dropped.
+    bool ask(const std::string& prompt, std::string& text) const {
+        if (!models || !settings) return !stop.stop_requested();
+        const std::shared_ptr<intelligence::LanguageModel> model = models->create(*settings);
+        if (!model) return !stop.stop_requested();
+        std::optional<Result<std::string>> reply =
+            call_unless_stopped([model, prompt] { return model->query(prompt); }, stop);
+        if (reply && *reply) text = std::move(**reply);
+        return !stop.stop_requested();
     }
 };
 
@@ -89,15 +95,15 @@ void ResearchAgent::update_ui(const shell::AppHandle& app, const std::string& go
 AgentOutcome ResearchAgent::run(
     const shell::AppHandle& app, const std::string& goal, const database::SharedDatabase& db,
     const std::shared_ptr<const intelligence::LanguageModelFactory>& models,
-    const ResearchPlaces& places) {
+    const ResearchPlaces& places, std::stop_token stop) {
     AgentRun run(app, goal, "ResearchAgent: Commencing research goal: '" + goal + "'",
                  {{"Web Search Inquiry", "Search the web for relevant references and frameworks"},
                   {"Synthesize Data", "Process findings, extract pros/cons, and compare features"},
                   {"Write Markdown Report", "Compile and write structured markdown report to file"},
                   {"Verify Integrity", "Verify that report file exists and is non-empty"}},
-                 &ResearchAgent::update_ui);
-    run.running(0);
-    Asker asker{models, std::nullopt};
+                 &ResearchAgent::update_ui, std::move(stop));
+    if (!run.running(0)) return run.stopped();
+    Asker asker{models, std::nullopt, run.stop_token()};
     {
         // Held for the settings only, never across a model call.
         auto store = db->lock();
@@ -108,17 +114,17 @@ AgentOutcome ResearchAgent::run(
     const std::string topic =
         lower_goal(goal).find("gui") != std::string::npos ? std::string(kTopicQuery) : goal;
     std::string raw_data = canned_research_data(topic);
-    asker.ask(research_prompt(topic), raw_data);
+    if (!asker.ask(research_prompt(topic), raw_data)) return run.stopped();
     run.completed(0);
 
-    run.running(1);
+    if (!run.running(1)) return run.stopped();
     std::string report(kCannedReport);
-    asker.ask(synthesis_prompt(raw_data), report);
+    if (!asker.ask(synthesis_prompt(raw_data), report)) return run.stopped();
     run.completed(1);
 
     // The check reads the file written in this run, so an older report left at the primary
     // place never passes for a write that failed.
-    run.running(2);
+    if (!run.running(2)) return run.stopped();
     std::optional<fs::path> written;
     if (places.report_folder) {
         const fs::path primary = *places.report_folder / kReportFileName;
@@ -138,7 +144,7 @@ AgentOutcome ResearchAgent::run(
         run.failed(2);
     }
 
-    run.running(3);
+    if (!run.running(3)) return run.stopped();
     if (!written || !large_enough(*written)) {
         run.failed(3);
         return err(std::string("Research agent failed to verify report integrity."));

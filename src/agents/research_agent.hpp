@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,13 @@ struct ResearchAgent {
     static void update_ui(const shell::AppHandle& app, const std::string& goal,
                           const std::vector<planner::Step>& steps);
     // Success "Research completed successfully. Report written to <file>"; failure "Research
-    // agent failed to verify report integrity.", or the lock's text for a poisoned store.
+    // agent failed to verify report integrity.", or the lock's text for a poisoned store. A stop
+    // abandons a model call under way and ends the run before its next step; nothing is
+    // written after it.
     static AgentOutcome run(const shell::AppHandle& app, const std::string& goal,
                             const database::SharedDatabase& db,
                             const std::shared_ptr<const intelligence::LanguageModelFactory>& models,
-                            const ResearchPlaces& places);
+                            const ResearchPlaces& places, std::stop_token stop = {});
 };
 
 // The built-in research data for a topic, and the built-in report.

@@ -1,8 +1,8 @@
 #include "agents/system_agent.hpp"
 
 #include <array>
+#include <memory>
 #include <utility>
-#include <variant>
 
 #include "planner/task_executor.hpp"
 #include "text/unicode.hpp"
@@ -18,20 +18,19 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kTools = 
     {"flutter", "flutter"},
 }};
 
-// The version text, or the detail of why there is none.
-Result<std::string> ask_version(const shell::AppHandle& app, std::string_view tool) {
-    const platform::CommandOutcome outcome =
-        planner::run_on(app.platform().command_shell, std::string(tool) + " --version",
-                        planner::kCommandTimeLimit);
-    if (const auto* failed = std::get_if<platform::CommandStartFailed>(&outcome)) {
-        return err(failed->text);
-    }
-    if (const auto* late = std::get_if<platform::CommandTimedOut>(&outcome)) {
-        return err(planner::timed_out_tail(late->seconds));
-    }
-    const platform::ProcessOutput& output = std::get<platform::CommandFinished>(outcome).output;
-    if (output.exit_code == 0) return text::trim(text::utf8_lossy(output.out));
-    return err(text::trim(text::utf8_lossy(output.err)));
+// The version text, or the detail of why there is none. The tool runs as a program of its own
+// (argv, no shell), with the plan commands' time limit; the agent's stop ends it at once.
+Result<std::string> ask_version(const shell::AppHandle& app, std::string_view tool,
+                                std::stop_token stop) {
+    const std::shared_ptr<platform::ProcessRunner>& runner = app.platform().process_runner;
+    if (!runner) return err(std::string(kNoProcessRunner));
+    platform::ProcessSpec job{.program = std::string(tool), .args = {"--version"}};
+    job.timeout = planner::kCommandTimeLimit;
+    job.stop = std::move(stop);
+    Result<platform::ProcessOutput> output = runner->run(job);
+    if (!output) return err(output.error());
+    if (output->exit_code == 0) return text::trim(text::utf8_lossy(output->out));
+    return err(text::trim(text::utf8_lossy(output->err)));
 }
 
 }  // namespace
@@ -48,20 +47,23 @@ void SystemAgent::update_ui(const shell::AppHandle& app, const std::string& goal
     emit_agent_steps(app, goal, steps);
 }
 
-AgentOutcome SystemAgent::run(const shell::AppHandle& app, const std::string& goal) {
+AgentOutcome SystemAgent::run(const shell::AppHandle& app, const std::string& goal,
+                              std::stop_token stop) {
     AgentRun run(app, goal, "SystemAgent: Starting environment check/setup goal: '" + goal + "'",
                  {{"Check Pre-requisites", "Verify if required compiler/runtime is installed"},
                   {"Verify Environment Version",
                    "Run version check commands to verify PATH availability"}},
-                 &SystemAgent::update_ui);
-    run.running(0);
-    Result<std::string> version = ask_version(app, version_tool(lower_goal(goal)));
+                 &SystemAgent::update_ui, std::move(stop));
+    if (!run.running(0)) return run.stopped();
+    Result<std::string> version =
+        ask_version(app, version_tool(lower_goal(goal)), run.stop_token());
+    if (run.stop_requested()) return run.stopped();
     if (version) {
         run.completed(0, "Found: " + *version);
     } else {
         run.failed(0, "Dependency not found or error occurred: " + version.error());
     }
-    run.running(1);
+    if (!run.running(1)) return run.stopped();
     if (!version) {
         run.failed(1);
         return err("Pre-requisite missing: " + version.error());

@@ -1,7 +1,8 @@
 #pragma once
 // The system check, the swarm's fallback: asks one developer tool for its version through the
-// platform's command shell. It reports under the name AutomationAgent.
+// platform's process runner. It reports under the name AutomationAgent.
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,16 @@
 
 namespace vh::agents::system_agent {
 
+inline constexpr std::string_view kNoProcessRunner = "no process runner is available";
+
 struct SystemAgent {
     static void update_ui(const shell::AppHandle& app, const std::string& goal,
                           const std::vector<planner::Step>& steps);
     // Runs "<tool> --version" with the plan commands' time limit; success "Environment setup
-    // check completed: <version>.", failure "Pre-requisite missing: <detail>".
-    static AgentOutcome run(const shell::AppHandle& app, const std::string& goal);
+    // check completed: <version>.", failure "Pre-requisite missing: <detail>". A stop ends the
+    // tool's process group at once and the run.
+    static AgentOutcome run(const shell::AppHandle& app, const std::string& goal,
+                            std::stop_token stop = {});
 };
 
 // The first of "python", "rust", "node", "flutter" in the lower-cased goal gives python, rustc,

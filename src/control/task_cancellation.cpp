@@ -4,19 +4,13 @@
 #include <vector>
 
 #include "control/stop_wording.hpp"
+#include "control/task_files.hpp"
 #include "diag/diag.hpp"
 #include "text/debug_quote.hpp"
 #include "text/utf8.hpp"
 
 namespace vh::control {
 namespace {
-
-// Whether anything is at the path; a link counts itself, dangling or not.
-bool exists_here(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    return !error && std::filesystem::exists(status);
-}
 
 std::string quoted(const std::filesystem::path& path) {
     return text::debug_quote(text::utf8_lossy(path.native()));
@@ -44,14 +38,14 @@ Result<void> safe_rename(TaskManager& tasks, const std::shared_ptr<platform::Fil
 
 void register_move_undo(TaskManager& tasks, const std::shared_ptr<platform::FileMoves>& files,
                         std::string_view id, const std::filesystem::path& from,
-                        const std::filesystem::path& to) {
+                        const std::filesystem::path& to, CopyFallback fallback) {
     tasks.register_affected_file(id, text::utf8_lossy(from.native()));
     tasks.register_affected_file(id, text::utf8_lossy(to.native()));
     const std::string description =
         "Restore renamed file from " + quoted(to) + " back to " + quoted(from);
-    tasks.register_rollback_action(id, description, [files, from, to]() -> Result<void> {
+    tasks.register_rollback_action(id, description, [files, from, to, fallback]() -> Result<void> {
         if (!exists_here(to)) return ok();
-        if (auto back = files->rename_no_replace(to, from); !back) {
+        if (auto back = move_without_replacing(*files, to, from, fallback); !back) {
             if (exists_here(from)) {
                 return err(quoted(to) + " stays where it is (" + quoted(from) + " is taken)");
             }

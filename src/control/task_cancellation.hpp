@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control/task_files.hpp"
 #include "control/task_manager.hpp"
 #include "core/result.hpp"
 #include "platform/file_moves.hpp"
@@ -35,13 +36,15 @@ Result<void> safe_rename(TaskManager& tasks, const std::shared_ptr<platform::Fil
 
 // Records a move the task made: both paths become affected files of the task (source first)
 // and an undo action "Restore renamed file from {:?} back to {:?}" is registered. The undo
-// succeeds silently when the moved file is gone, renames it back without replacing anything,
+// succeeds silently when the moved file is gone, renames it back without replacing anything
+// (with the copy fallback, copies it back where the rename fails; task_files.hpp),
 // and prints "Rollback: Successfully moved {:?} back to {:?}"; a failing undo leaves the file
 // where it was moved and says so: "{to:?} stays where it is ({from:?} is taken)" when the old place is taken again,
 // else "{to:?} stays where it is: <the rename's error>".
 void register_move_undo(TaskManager& tasks, const std::shared_ptr<platform::FileMoves>& files,
                         std::string_view id, const std::filesystem::path& from,
-                        const std::filesystem::path& to);
+                        const std::filesystem::path& to,
+                        CopyFallback fallback = CopyFallback::No);
 
 struct RollbackFailure {
     std::string description;  // the undo action's

@@ -20,7 +20,8 @@ std::shared_ptr<CommandServices> make_program_services(
     services->emotion_engine = std::make_shared<voice::ScoringEmotionEngine>();
     services->voice_manager = std::make_shared<voice::TemplateVoiceManager>();
     services->speech_style = std::make_shared<voice::TableSpeechStyleEngine>();
-    agents::AgentServices agent_services = agents::make_agent_services(platform, language_models);
+    agents::AgentServices agent_services =
+        agents::make_agent_services(platform, language_models, services->task_manager);
     agent_services.tab_cleaner = std::move(tab_cleaner);
     services->agents = std::make_shared<agents::ProgramAgentFramework>(std::move(agent_services));
     services->self_improvement =

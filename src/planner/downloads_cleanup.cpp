@@ -8,9 +8,11 @@
 #include <unordered_set>
 
 #include "control/task_cancellation.hpp"
+#include "control/task_files.hpp"
 #include "diag/diag.hpp"
 #include "planner/goal_execution_engine.hpp"
 #include "platform/system.hpp"
+#include "text/debug_quote.hpp"
 #include "text/numbers.hpp"
 #include "text/phrases.hpp"
 #include "text/unicode.hpp"
@@ -89,6 +91,12 @@ private:
     std::unordered_map<std::uint64_t, std::unordered_set<std::string>> names_;
 };
 
+// One entry of a report list. A file name's control characters (a line feed, say) are escaped,
+// so a name can never end its entry or start another line of the report.
+std::string list_line(std::string_view entry) {
+    return "- " + text::escape_controls(entry) + "\n";
+}
+
 }  // namespace
 
 std::optional<std::string_view> cleanup_category(std::string_view file_name) {
@@ -118,12 +126,12 @@ std::string cleanup_report(const CleanupTally& tally) {
     report += "* **Files Organized:** " + std::to_string(tally.files_organized) + "\n\n";
     if (!tally.archived.empty()) {
         report += "### Duplicate Files Archived:\n";
-        for (const std::string& name : tally.archived) report += "- " + name + "\n";
+        for (const std::string& name : tally.archived) report += list_line(name);
         report += "\n";
     }
     if (!tally.organized.empty()) {
         report += "### Organized Files:\n";
-        for (const std::string& entry : tally.organized) report += "- " + entry + "\n";
+        for (const std::string& entry : tally.organized) report += list_line(entry);
     }
     return report;
 }
@@ -158,8 +166,13 @@ Result<std::string> GoalExecutionEngine::clean_downloads_workflow(
         (void)control::rollback_task(tasks, kCleanupTaskId);
         return err(error);
     };
-    const auto move = [this, &tasks](const fs::path& from, const fs::path& to) {
-        return control::safe_rename(tasks, services_.files, kCleanupTaskId, from, to).has_value();
+    // The folder is made for the task on first use (its undo removes it again when empty), then
+    // the file is moved into it.
+    const auto move = [this, &tasks](const fs::path& folder, const std::string& name,
+                                     const fs::path& from) {
+        (void)control::make_folder_for_task(tasks, kCleanupTaskId, folder);  // the move tells
+        return control::safe_rename(tasks, services_.files, kCleanupTaskId, from, folder / name)
+            .has_value();
     };
 
     CleanupTally tally;
@@ -180,8 +193,7 @@ Result<std::string> GoalExecutionEngine::clean_downloads_workflow(
         if (ec) size = 0;
 
         if (originals.is_duplicate(size, name)) {
-            fs::create_directories(archive, ec);  // it may exist, or be refused: the move tells
-            if (move(path, archive / name)) {
+            if (move(archive, name, path)) {
                 ++tally.duplicates_moved;
                 tally.space_saved += size;
                 tally.archived.push_back(std::move(name));
@@ -189,9 +201,7 @@ Result<std::string> GoalExecutionEngine::clean_downloads_workflow(
             continue;
         }
         if (const auto category = cleanup_category(name)) {
-            const fs::path folder = downloads / *category;
-            fs::create_directories(folder, ec);
-            if (move(path, folder / name)) {
+            if (move(downloads / *category, name, path)) {
                 ++tally.files_organized;
                 tally.organized.push_back("Moved " + name + " -> " + std::string(*category));
             }

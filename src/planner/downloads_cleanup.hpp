@@ -20,8 +20,9 @@
 // back too) and answers "Task was cancelled"; nothing is stored. Skipped without counting:
 // folders, "desktop.ini" and names starting with "Duplicates_Archive". The archive and category
 // folders are made when a file is first moved into them, so a run that moves nothing leaves no
-// empty folders. A move onto an existing name fails and leaves the file where it was,
-// uncounted.
+// empty folders; each is made as work of the task, so a cancel or an undo removes the ones it
+// left empty. A move onto an existing name fails and leaves the file where it was, uncounted.
+// The report escapes control characters in file names (a line feed shows as \n).
 
 #include <cstdint>
 #include <optional>
@@ -55,7 +56,8 @@ struct CleanupTally {
 };
 
 // The report: title, the four counters (space in MB with two decimals), then the archived
-// names and the organized entries, each list with its heading only when it has entries.
+// names and the organized entries, each list with its heading only when it has entries; the
+// entries' control characters escaped, one line each.
 std::string cleanup_report(const CleanupTally& tally);
 
 }  // namespace vh::planner

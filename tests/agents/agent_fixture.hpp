@@ -1,8 +1,8 @@
 #pragma once
 // What the agent tests share: an application over fake seams whose managed state holds a temp
-// store and an agent-activity map, a temp home in the fake environment, a scripted language
-// model, and the agent services resolved from that environment, every folder checked to lie in
-// the test's own temporary folder.
+// store and an agent-activity map, a temp home in the fake environment, a task registry of the
+// test's own, a scripted language model, and the agent services resolved from that environment,
+// every folder checked to lie in the test's own temporary folder.
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "agents/agent_services.hpp"
 #include "agents/agent_steps.hpp"
 #include "app_state.hpp"
+#include "control/task_manager.hpp"
 #include "core/json.hpp"
 #include "database/store_fixture.hpp"
 #include "platform/fake/fake_platform.hpp"
@@ -56,8 +57,10 @@ public:
     std::shared_ptr<app_state::AppState> state = std::make_shared<app_state::AppState>();
     std::shared_ptr<FakeLanguageModelFactory> models =
         std::make_shared<FakeLanguageModelFactory>();
+    std::shared_ptr<control::TaskManager> tasks = std::make_shared<control::TaskManager>();
 
     std::filesystem::path home() const { return temp / "home"; }
+    std::filesystem::path downloads() const { return home() / "Downloads"; }
     std::filesystem::path temp_base() const { return temp / "tmp"; }
     shell::AppHandle& handle() { return app_->handle(); }
     const database::SharedDatabase& db() const { return state->db; }
@@ -65,10 +68,11 @@ public:
     // The services as the program resolves them from the fake environment, with the temp base
     // moved into the test's folder.
     agents::AgentServices services() const {
-        agents::AgentServices services = agents::make_agent_services(fakes.platform(), models);
+        agents::AgentServices services =
+            agents::make_agent_services(fakes.platform(), models, tasks);
         services.temp_base = temp_base();
-        for (const auto& folder : {services.home, services.organizer_folder,
-                                   services.report_folder, services.project_folder}) {
+        for (const auto& folder :
+             {services.home, services.report_folder, services.project_folder}) {
             if (folder && !lies_in(*folder, temp.path())) {
                 throw std::runtime_error("a resolved folder lies outside the test: " +
                                          folder->string());

@@ -22,9 +22,8 @@ const Statuses kAllIdle = {{"BrowserAgent", "Idle"},  {"FileAgent", "Idle"},
                            {"ResearchAgent", "Idle"}, {"AutomationAgent", "Idle"}};
 
 AgentBody answering(std::string text) {
-    return [text](const AppHandle&, const std::string&, const SharedDatabase&) -> AgentOutcome {
-        return text;
-    };
+    return [text](const AppHandle&, const std::string&, const SharedDatabase&,
+                  std::stop_token) -> AgentOutcome { return text; };
 }
 
 // The program's table (names, keywords, status texts) with every body answering "ok"; the
@@ -45,19 +44,20 @@ protected:
     }
 
     std::string run(const std::string& goal) {
-        return AgentManager::run_swarm(f.handle(), f.db(), goal, table);
+        return AgentManager::run_swarm(f.handle(), f.db(), goal, table, runs);
     }
 
     Statuses statuses() { return **f.state->agent_activity->lock(); }
 
     test::AgentFixture f;
     AgentTable table;
+    SwarmRuns runs;
 };
 
 TEST_F(Swarm, AGoalWithoutKeywordsRunsTheSystemCheckUnderTheAutomationName) {
     Statuses during;
-    table.fallback.body = [&](const AppHandle&, const std::string& goal,
-                              const SharedDatabase&) -> AgentOutcome {
+    table.fallback.body = [&](const AppHandle&, const std::string& goal, const SharedDatabase&,
+                              std::stop_token) -> AgentOutcome {
         during = statuses();
         return "checked " + goal;
     };
@@ -71,18 +71,27 @@ TEST_F(Swarm, AGoalWithoutKeywordsRunsTheSystemCheckUnderTheAutomationName) {
                   "AgentManager: Swarm coordinator received goal: 'say hello'", ""}));
 }
 
-TEST_F(Swarm, KeywordGroupsPickTheirAgentsByPlainSubstringsInTableOrder) {
+// Rows pick on whole words; only a request to sort the Downloads starts the organizer (and
+// then not the file agent). The fallback answers "checked" here, to tell it from the organizer.
+TEST_F(Swarm, RowsPickTheirAgentsByWholeWordsInTableOrder) {
+    table.fallback.body = answering("checked");
     const struct {
         std::string goal;
         std::string lines;
     } cases[] = {
-        {"Organize my Downloads folder", "FileAgent: ok"},
-        {"read my blogs", "DeveloperAgent: ok"},
+        {"Organize my Downloads folder", "AutomationAgent: ok"},
+        {"clean up downloads and compare browser tabs",
+         "BrowserAgent: ok\nResearchAgent: ok\nAutomationAgent: ok"},
+        {"how do I organize my downloads", "FileAgent: ok"},
+        {"organize my files", "FileAgent: ok"},
+        {"compare python operating system designs", "ResearchAgent: ok"},
+        {"launch the volume automation system", "AutomationAgent: checked"},
+        {"read my blogs", "AutomationAgent: checked"},
+        {"check the filesystem", "AutomationAgent: checked"},
         {"YOUTUBE", "BrowserAgent: ok"},
-        {"check the filesystem", "FileAgent: ok\nAutomationAgent: ok"},
-        {"recall the arxiv volume of my browser code file",
+        {"recall the arxiv facts of my browser code files",
          "BrowserAgent: ok\nFileAgent: ok\nMemoryAgent: ok\nDeveloperAgent: ok\n"
-         "ResearchAgent: ok\nAutomationAgent: ok"},
+         "ResearchAgent: ok"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.goal);
@@ -94,13 +103,13 @@ TEST_F(Swarm, KeywordGroupsPickTheirAgentsByPlainSubstringsInTableOrder) {
 TEST_F(Swarm, ResultsAreCollectedInStartOrderWhateverFinishesFirst) {
     std::latch research_done(1);
     std::string research_while_browser_runs;
-    row("ResearchAgent").body = [&](const AppHandle&, const std::string&,
-                                    const SharedDatabase&) -> AgentOutcome {
+    row("ResearchAgent").body = [&](const AppHandle&, const std::string&, const SharedDatabase&,
+                                    std::stop_token) -> AgentOutcome {
         research_done.count_down();
         return std::string("ok");
     };
-    row("BrowserAgent").body = [&](const AppHandle&, const std::string&,
-                                   const SharedDatabase&) -> AgentOutcome {
+    row("BrowserAgent").body = [&](const AppHandle&, const std::string&, const SharedDatabase&,
+                                   std::stop_token) -> AgentOutcome {
         research_done.wait();
         // The coordinator still waits for this agent, so the finished one keeps its status.
         research_while_browser_runs = statuses().at("ResearchAgent");
@@ -113,13 +122,13 @@ TEST_F(Swarm, ResultsAreCollectedInStartOrderWhateverFinishesFirst) {
 }
 
 TEST_F(Swarm, AFailureIsALineAndAThrowingAgentLeavesNoLineAndKeepsItsStatus) {
-    row("MemoryAgent").body = [](const AppHandle&, const std::string&,
-                                 const SharedDatabase&) -> AgentOutcome { return err("x"); };
+    row("MemoryAgent").body = [](const AppHandle&, const std::string&, const SharedDatabase&,
+                                 std::stop_token) -> AgentOutcome { return err("x"); };
     EXPECT_EQ(run("memory and code"), "MemoryAgent: Failed (x)\nDeveloperAgent: ok");
     EXPECT_EQ(statuses(), kAllIdle);
 
-    row("MemoryAgent").body = [](const AppHandle&, const std::string&,
-                                 const SharedDatabase&) -> AgentOutcome {
+    row("MemoryAgent").body = [](const AppHandle&, const std::string&, const SharedDatabase&,
+                                 std::stop_token) -> AgentOutcome {
         throw std::runtime_error("broken");
     };
     EXPECT_EQ(run("memory and code"), "DeveloperAgent: ok");
@@ -136,7 +145,7 @@ TEST_F(Swarm, AMapWithEntriesIsNotSeededAgain) {
 
 TEST_F(Swarm, APoisonedMapGetsNoStatusesAndTheLinesStillComeBack) {
     f.state->agent_activity->poison_for_test();
-    EXPECT_EQ(run("check the filesystem"), "FileAgent: ok\nAutomationAgent: ok");
+    EXPECT_EQ(run("code files"), "FileAgent: ok\nDeveloperAgent: ok");
     f.state->agent_activity->clear_poison_for_test();
     EXPECT_EQ(statuses(), Statuses{});
 }
@@ -147,7 +156,7 @@ protected:
 };
 
 TEST_F(StatelessSwarm, WithoutAStateNoStatusIsWrittenAndTheLinesStillComeBack) {
-    EXPECT_EQ(run("check the filesystem"), "FileAgent: ok\nAutomationAgent: ok");
+    EXPECT_EQ(run("code files"), "FileAgent: ok\nDeveloperAgent: ok");
     EXPECT_EQ(statuses(), Statuses{});
 }
 
@@ -167,7 +176,8 @@ TEST(SetAgentStatus, StoresUnderTheNameAndSkipsAMissingOrPoisonedMap) {
 TEST(SwarmEvents, TheFileAgentSendsItsListOnceForEachChange) {
     test::AgentFixture f;
     const AgentTable table = program_agent_table(f.services());
-    EXPECT_EQ(AgentManager::run_swarm(f.handle(), f.db(), "open a file", table),
+    SwarmRuns runs;
+    EXPECT_EQ(AgentManager::run_swarm(f.handle(), f.db(), "open a file", table, runs),
               "FileAgent: FileAgent scanned local directory successfully.");
 
     const auto list = [](const std::string& status1, const std::string& description1,

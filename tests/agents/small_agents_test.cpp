@@ -77,7 +77,7 @@ TEST(BrowserAgent, OpeningAndCleanUpFailuresBecomeTheSuccessText) {
 
 // ---- file ----
 
-TEST(FileAgent, CountsTheTopLevelFilesOfDownloadsAndMovesNothing) {
+TEST(FileAgent, CountsTheTopLevelFilesOfDownloadsAndSaysItMovedNothing) {
     test::AgentFixture f;
     const fs::path downloads = f.home() / "Downloads";
     for (const char* name : {"a.txt", "b.pdf", "c"}) test::write_file(downloads / name, name);
@@ -86,8 +86,8 @@ TEST(FileAgent, CountsTheTopLevelFilesOfDownloadsAndMovesNothing) {
     const auto before = test::list_tree(downloads);
 
     const std::string sentence =
-        "Scanned Downloads folder containing 3 root files. Automated sorting completed "
-        "successfully.";
+        "Scanned Downloads folder containing 3 root files. Nothing was moved; say \"organize my "
+        "downloads\" to sort them.";
     EXPECT_EQ(test::shown(file_agent::FileAgent::run(f.handle(), "organize files",
                                                      f.services().downloads())),
               sentence);
@@ -206,21 +206,22 @@ TEST(DeveloperAgent, APoisonedStoreFailsWithStepTwoRunning) {
 TEST(SystemAgent, AsksTheFirstNamedToolForItsVersion) {
     const struct {
         std::string goal;
-        std::string command;
+        std::string tool;
     } cases[] = {
-        {"check node and python", "python --version"}, {"Rust please", "rustc --version"},
-        {"node", "node --version"},                    {"flutter", "flutter --version"},
-        {"say hello", "git --version"},
+        {"check node and python", "python"}, {"Rust please", "rustc"}, {"node", "node"},
+        {"flutter", "flutter"},              {"say hello", "git"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.goal);
         test::AgentFixture f;
-        f.fakes.command_shell->add_rule(c.command,
-                                        platform::fake::finished(0, "git version 2.39.2\n"));
+        f.fakes.process_runner->add_rule(c.tool, {.out = "git version 2.39.2\n"},
+                                         platform::fake::args_are({"--version"}));
         EXPECT_EQ(test::shown(system_agent::SystemAgent::run(f.handle(), c.goal)),
                   "Environment setup check completed: git version 2.39.2.");
-        EXPECT_EQ(f.fakes.command_shell->texts(), std::vector<std::string>{c.command});
-        EXPECT_EQ(f.fakes.command_shell->last_limit().count(), 300.0);
+        const auto calls = f.fakes.process_runner->calls();
+        ASSERT_EQ(calls.size(), 1U);
+        EXPECT_EQ(calls[0].job.program, c.tool);
+        EXPECT_EQ(calls[0].job.timeout, platform::Seconds(300.0));
         EXPECT_EQ(f.last_steps(),
                   (Steps{{"Completed", "Found: git version 2.39.2"},
                          {"Completed", "Run version check commands to verify PATH availability"}}));
@@ -229,24 +230,66 @@ TEST(SystemAgent, AsksTheFirstNamedToolForItsVersion) {
 
 TEST(SystemAgent, AMissingOrFailingToolFailsBothSteps) {
     const struct {
-        platform::CommandOutcome outcome;
+        std::optional<platform::fake::ScriptedReply> reply;  // none: no such program
         std::string detail;
     } cases[] = {
-        {platform::CommandStartFailed{"No such file or directory (os error 2)"},
-         "No such file or directory (os error 2)"},
-        {platform::fake::finished(1, "", " not found \n"), "not found"},
-        {platform::CommandTimedOut{300.0}, "timed out after 300 seconds"},
+        {std::nullopt, "No such file or directory (os error 2)"},
+        {platform::fake::ScriptedReply{.err = " not found \n", .exit_code = 1}, "not found"},
+        {platform::fake::ScriptedReply{.start_error = "timed out after 300 seconds"},
+         "timed out after 300 seconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.detail);
         test::AgentFixture f;
-        f.fakes.command_shell->add_rule("git --version", c.outcome);
+        if (c.reply) f.fakes.process_runner->add_rule("git", *c.reply);
         EXPECT_EQ(test::shown(system_agent::SystemAgent::run(f.handle(), "say hello")),
                   "Failed (Pre-requisite missing: " + c.detail + ")");
         EXPECT_EQ(f.last_steps(),
                   (Steps{{"Failed", "Dependency not found or error occurred: " + c.detail},
                          {"Failed", "Run version check commands to verify PATH availability"}}));
     }
+}
+
+// ---- stopping ----
+
+// An agent told to stop before its first step does nothing and reports itself stopped; the
+// system check's tool gets the stop token, so a stop ends its program.
+TEST(AgentStop, AStopBeforeTheFirstStepDoesNothing) {
+    test::AgentFixture f;
+    test::write_file(f.downloads() / "a.txt", "a");
+    std::stop_source stop;
+    stop.request_stop();
+    const AgentOutcome outcomes[] = {
+        browser_agent::BrowserAgent::run(f.handle(), "youtube jazz", plugin::default_tab_cleaner(),
+                                         stop.get_token()),
+        file_agent::FileAgent::run(f.handle(), "organize files", f.services().downloads(),
+                                   stop.get_token()),
+        memory_agent::MemoryAgent::run(f.handle(), "recall a fact", f.db(), stop.get_token()),
+        developer_agent::DeveloperAgent::run(f.handle(), "fix the error", f.db(), std::nullopt,
+                                             stop.get_token()),
+        system_agent::SystemAgent::run(f.handle(), "say hello", stop.get_token()),
+    };
+    for (const AgentOutcome& outcome : outcomes) {
+        EXPECT_EQ(test::shown(outcome), "Failed (Stopped)");
+        EXPECT_TRUE(is_stopped(outcome));
+    }
+    EXPECT_TRUE(f.fakes.launcher->calls().empty());
+    EXPECT_TRUE(f.fakes.process_runner->calls().empty());
+    for (const auto& [status, description] : f.last_steps()) EXPECT_EQ(status, "Pending");
+}
+
+TEST(AgentStop, TheSystemChecksToolGetsTheAgentsStopToken) {
+    test::AgentFixture f;
+    f.fakes.process_runner->add_rule("git", {.out = "git version 1\n"});
+    std::stop_source stop;
+    EXPECT_EQ(test::shown(system_agent::SystemAgent::run(f.handle(), "say hello",
+                                                         stop.get_token())),
+              "Environment setup check completed: git version 1.");
+    const auto calls = f.fakes.process_runner->calls();
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_FALSE(calls[0].job.stop.stop_requested());
+    stop.request_stop();
+    EXPECT_TRUE(calls[0].job.stop.stop_requested());
 }
 
 }  // namespace

@@ -47,12 +47,16 @@ TEST(CommandServices, ProgramServicesUseTheProcessRegistryAndPersonaEngines) {
 
     test::DiagCapture capture;
     test::RecordingApp app;
-    // The swarm: a goal naming no area runs the system check, here on a shell that knows no
-    // program.
+    // The swarm: a goal naming no area runs the system check, here on a process runner that
+    // knows no program.
     EXPECT_EQ(services->agents->execute_agent_goal(app.handle(), "plan my week", db),
               "AutomationAgent: Failed (Pre-requisite missing: No such file or directory (os "
               "error 2))");
-    EXPECT_EQ(app.fakes.command_shell->texts(), std::vector<std::string>{"git --version"});
+    const auto runs = app.fakes.process_runner->calls();
+    ASSERT_EQ(runs.size(), 1U);
+    EXPECT_EQ(runs[0].job.program, "git");
+    EXPECT_EQ(runs[0].job.args, std::vector<std::string>{"--version"});
+    EXPECT_EQ(services->agents->stop_all_agents(), 0U);
     EXPECT_EQ(capture.out_lines().front(),
               "AgentManager: Swarm coordinator received goal: 'plan my week'");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -15,6 +16,7 @@
 #include "control/task_cancellation.hpp"
 #include "planner/goal_rig.hpp"
 #include "support/fake_speech.hpp"
+#include "support/rollback_text.hpp"
 
 namespace vh::planner {
 namespace {
@@ -73,6 +75,22 @@ TEST(DownloadsCleanupRules, ReportListsOnlyWhatWasMoved) {
               "* **Duplicates Moved:** 2\n* **Space Saved:** 1.50 MB\n"
               "* **Files Organized:** 1\n\n### Duplicate Files Archived:\n- a (1).pdf\n"
               "- b (2).txt\n\n");
+}
+
+// A file name's control characters never reach the Markdown raw: a line feed would end its list
+// entry and start a line of its own.
+TEST(DownloadsCleanupRules, ReportEscapesControlCharactersInNames) {
+    CleanupTally tally;
+    tally.duplicates_moved = 1;
+    tally.files_organized = 1;
+    tally.archived = {"new\nline (1).pdf"};
+    tally.organized = {"Moved tab\there\x1b[2J.pdf -> Documents"};
+    const std::string report = cleanup_report(tally);
+    EXPECT_NE(report.find("\n- new\\nline (1).pdf\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n- Moved tab\\there\\u{1b}[2J.pdf -> Documents\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 12);
 }
 
 const std::string kBig(3145728, 'r');
@@ -286,16 +304,13 @@ TEST(DownloadsCleanup, OnlyOneCleanUpRunsAtATime) {
     EXPECT_EQ(rig.fakes.files->calls(FaultyFileMoves::Kind::Rename), 0U);
 }
 
-// Every file at its original path with its bytes; the folders made by the run are empty.
+// Every file at its original path with its bytes, and the folders made by the run gone again:
+// the Downloads folder as it was before the run.
 void expect_all_back(CleanupRig& rig) {
-    for (const auto& [name, bytes] : main_files()) {
-        EXPECT_EQ(test::read_file(rig.downloads() / name), bytes) << name;
-    }
-    for (const char* folder : {"Documents", "Images", "Duplicates_Archive"}) {
-        if (fs::exists(rig.downloads() / folder)) {
-            EXPECT_TRUE(fs::is_empty(rig.downloads() / folder)) << folder;
-        }
-    }
+    std::map<std::string, std::optional<std::string>> before = {{"Docs", std::nullopt},
+                                                                {"Docs/keep.txt", "keep"}};
+    for (const auto& [name, bytes] : main_files()) before[name] = bytes;
+    EXPECT_EQ(test::tree_contents(rig.downloads()), before);
 }
 
 TEST(DownloadsCleanup, APausedRunWaitsAndFinishesAfterResume) {
@@ -358,10 +373,40 @@ TEST(DownloadsCleanup, ACancelDuringTheLastMoveDoesNotComplete) {
     });
     EXPECT_EQ(test::error_of(rig.engine().clean_downloads_workflow(rig.state->db)),
               "Task was cancelled");
-    EXPECT_EQ(test::list_tree(rig.downloads()),
-              (std::vector<std::string>{"Documents", "a.pdf"}));
+    // The run rolled back its own late move, and the folder it made for it went with it.
+    EXPECT_EQ(test::list_tree(rig.downloads()), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(rig.tasks->get_task_status(kCleanupTaskId), control::TaskStatus::Cancelled);
     EXPECT_EQ(rig.store.raw().count("solutions"), 0);
+}
+
+TEST(DownloadsCleanup, AFileNamedWithALineFeedIsMovedAndReportedEscaped) {
+    test::GoalRig rig;
+    rig.write_oldest_first({{"new\nline.pdf", "bytes"}});
+    const auto result = rig.engine().clean_downloads_workflow(rig.state->db);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->ends_with("### Organized Files:\n- Moved new\\nline.pdf -> Documents\n"))
+        << *result;
+    EXPECT_EQ(test::read_file(rig.downloads() / "Documents" / "new\nline.pdf"), "bytes");
+}
+
+// After the run, the user puts a new file where a moved one came from: undo keeps the moved
+// file (and so its folder) where it is, names it, and puts every other file back.
+TEST(DownloadsCleanup, AnUndoKeepsAFileWhoseNameIsTakenAgainAndNamesIt) {
+    CleanupRig rig;
+    rig.write_oldest_first(main_files());
+    ASSERT_TRUE(rig.run().has_value());
+    test::write_file(rig.downloads() / "photo.JPG", "a new photo");
+
+    const control::RollbackReport undone = control::rollback_task_report(*rig.tasks, kCleanupTaskId);
+
+    ASSERT_EQ(undone.failures.size(), 1U);
+    EXPECT_EQ(undone.failures[0].error, test::left_in_place(rig.downloads() / "Images/photo.JPG",
+                                                            rig.downloads() / "photo.JPG"));
+    EXPECT_EQ(test::read_file(rig.downloads() / "photo.JPG"), "a new photo");
+    EXPECT_EQ(test::read_file(rig.downloads() / "Images/photo.JPG"), "jpeg bytes");
+    EXPECT_EQ(test::read_file(rig.downloads() / "report (1).pdf"), kBig);
+    EXPECT_FALSE(fs::exists(rig.downloads() / "Documents"));
+    EXPECT_FALSE(fs::exists(rig.downloads() / "Duplicates_Archive"));
 }
 
 TEST(DownloadsCleanup, ACompletedRunCanBeUndoneNewestFirst) {

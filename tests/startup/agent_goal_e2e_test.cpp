@@ -110,8 +110,8 @@ protected:
     ProgramHome home;
     HeadlessDriver driver{[this] {
         DriverOptions options = home.options();
-        for (const char* name : {"USERPROFILE", "VH_HOME_FALLBACK", "VH_ORGANIZER_DIR",
-                                 "VH_RESEARCH_DIR", "VH_PROJECT_DIR", "GROQ_API_KEY"}) {
+        for (const char* name : {"USERPROFILE", "VH_HOME_FALLBACK", "VH_RESEARCH_DIR",
+                                 "VH_PROJECT_DIR", "GROQ_API_KEY"}) {
             options.env.emplace_back(name, std::nullopt);
         }
         return options;
@@ -120,17 +120,17 @@ protected:
     int next_id = 1;
 };
 
-TEST_F(AgentGoalEndToEnd, TheDownloadsAutomationSortsTheHomeDownloads) {
+TEST_F(AgentGoalEndToEnd, ARequestToOrganizeTheDownloadsSortsTheHomeDownloads) {
     const std::map<std::string, std::string> files = {
         {"report.pdf", "Documents"}, {"photo.jpg", "Images"}, {"backup.zip", "Archives"},
         {"setup.exe", "Installers"}, {"main.py", "Code"},     {"notes.xyz", "Other"}};
     for (const auto& [name, folder] : files) write_file(downloads() / name, name);
     write_file(downloads() / "Old" / "kept.txt", "kept");
 
-    const std::string goal = "Run the Downloads automation";
+    const std::string goal = "organize my downloads";
     EXPECT_NE(type(goal).find(kAgentsStarted), std::string::npos);
-    // "downloads" starts the file agent, "automation" the organizer.
-    const auto statuses = wait_for_agents(goal, {"Locate and Scan Folder", "Locate Files"});
+    // A request to sort the Downloads starts the organizer alone.
+    const auto statuses = wait_for_agents(goal, {"Locate and Scan Folder"});
     ASSERT_TRUE(statuses) << Json(events).dump();
 
     for (const auto& [name, folder] : files) {
@@ -146,8 +146,40 @@ TEST_F(AgentGoalEndToEnd, TheDownloadsAutomationSortsTheHomeDownloads) {
               (std::vector<std::string>(4, "Pending")));
     EXPECT_EQ(statuses_of(organizer.back()), (std::vector<std::string>(4, "Completed")));
     EXPECT_EQ(organizer.back()[2].value("description", ""),
-              "Moved 6 files (skipped 0 locked/in-use)");
+              "Moved 6 files (skipped 0 locked/in-use, 0 name clashes)");
+    EXPECT_TRUE(step_lists(goal, "Locate Files").empty());
     for (const Json& step : organizer.back()) EXPECT_TRUE(step["exec_cmd"].is_null());
+}
+
+// "undo" after the organizer: every file back at its place byte for byte and the folders it made
+// gone, except a file whose old name the user has taken again meanwhile: it stays where the
+// organizer put it (with its folder), and the reply names it.
+TEST_F(AgentGoalEndToEnd, UndoPutsTheOrganizedFilesBackAndNamesAFileWhoseNameIsTaken) {
+    for (const char* name : {"report.pdf", "photo.jpg", "main.py", "notes.xyz"}) {
+        write_file(downloads() / name, std::string("bytes of ") + name);
+    }
+    write_file(downloads() / "Old" / "kept.txt", "kept");
+    auto expected = tree_contents(downloads());
+
+    const std::string goal = "organize my downloads";
+    EXPECT_NE(type(goal).find(kAgentsStarted), std::string::npos);
+    ASSERT_TRUE(wait_for_agents(goal, {"Locate and Scan Folder"})) << Json(events).dump();
+    ASSERT_EQ(read_file(downloads() / "Documents" / "report.pdf"), "bytes of report.pdf");
+    write_file(downloads() / "report.pdf", "a newer report");
+
+    const std::string reply = type("undo");
+
+    EXPECT_NE(reply.find("Undid 'Organize Downloads Folder': rolled back what it could."),
+              std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find("\"" + (downloads() / "Documents" / "report.pdf").string() +
+                         "\" stays where it is"),
+              std::string::npos)
+        << reply;
+    expected["report.pdf"] = "a newer report";
+    expected["Documents"] = std::nullopt;
+    expected["Documents/report.pdf"] = "bytes of report.pdf";
+    EXPECT_EQ(tree_contents(downloads()), expected);
 }
 
 TEST_F(AgentGoalEndToEnd, ToolNamesRunTheSystemCheck) {

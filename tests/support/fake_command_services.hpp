@@ -109,11 +109,18 @@ class FakeAgentFramework final : public agents::AgentFramework {
 public:
     voice::CallRecorder<std::string> goals;
     std::string report;
+    // What stop_all_agents answers; every call is recorded.
+    std::size_t working_agents = 0;
+    voice::CallRecorder<voice::Call> stops;
 
     std::string execute_agent_goal(const shell::AppHandle& /*app*/, const std::string& goal,
                                    const database::SharedDatabase& /*db*/) override {
         goals.record(goal);
         return report;
+    }
+    std::size_t stop_all_agents() override {
+        stops.record(voice::Call{});
+        return working_agents;
     }
 };
 

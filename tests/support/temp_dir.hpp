@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,20 @@ inline std::vector<std::string> list_tree(const std::filesystem::path& folder) {
         found.push_back(entry.path().lexically_relative(folder).string());
     }
     std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Every entry under `folder` by its relative path: a regular file's bytes, nothing for anything
+// else. Equal before and after means every file is back at its place, byte for byte.
+inline std::map<std::string, std::optional<std::string>> tree_contents(
+    const std::filesystem::path& folder) {
+    std::map<std::string, std::optional<std::string>> found;
+    for (const std::string& entry : list_tree(folder)) {
+        const auto path = folder / entry;
+        found[entry] = std::filesystem::is_regular_file(std::filesystem::symlink_status(path))
+                           ? read_file(path)
+                           : std::nullopt;
+    }
     return found;
 }
 
