@@ -20,8 +20,10 @@
 
 namespace vh::control {
 
-// The swarm cannot be stopped yet: no agent is counted as stopped.
-AgentStopper agent_stopper(app_state::AppState&) { return {}; }
+AgentStopper agent_stopper(app_state::AppState& state) {
+    if (!state.services || !state.services->agents) return {};
+    return [agents = state.services->agents] { return agents->stop_all_agents(); };
+}
 
 bool is_emergency_command(std::string_view text) {
     const std::string form = control_form(text);

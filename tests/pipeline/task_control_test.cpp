@@ -104,6 +104,20 @@ TEST(TaskControl, EachPhraseWithoutAndWithARunningTask) {
     }
 }
 
+TEST(TaskControl, AStopAlsoStopsTheAgentsAndSaysHowMany) {
+    for (const bool with_t1 : {false, true}) {
+        SCOPED_TRACE(with_t1 ? "with t1" : "agents only");
+        ControlFixture f(with_t1);
+        f.fakes.agents->working_agents = 2;
+        EXPECT_EQ(f.check("cancel"),
+                  with_t1 ? "Stopped 'Clean Downloads Folder' and rolled back its changes. Also "
+                            "stopped 2 agents."
+                          : "Stopped 2 agents.");
+        EXPECT_EQ(f.fakes.agents->stops.count(), 1U);
+        (void)spoken_once(f.speech);
+    }
+}
+
 TEST(TaskControl, MatchesTheWholeRequestOnly) {
     struct Case {
         const char* text;
