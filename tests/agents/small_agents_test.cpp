@@ -15,6 +15,7 @@
 #include "intelligence/solution_database.hpp"
 #include "intelligence/task_memory.hpp"
 #include "plugin/video_site.hpp"
+#include "support/fake_program.hpp"
 
 namespace vh::agents {
 namespace {
@@ -208,7 +209,8 @@ TEST(SystemAgent, AsksTheFirstNamedToolForItsVersion) {
         std::string goal;
         std::string command;
     } cases[] = {
-        {"check node and python", "python --version"}, {"Rust please", "rustc --version"},
+        // The fake environment has no PATH, so no "python": Python is asked as python3.
+        {"check node and python", "python3 --version"}, {"Rust please", "rustc --version"},
         {"node", "node --version"},                    {"flutter", "flutter --version"},
         {"say hello", "git --version"},
     };
@@ -224,6 +226,28 @@ TEST(SystemAgent, AsksTheFirstNamedToolForItsVersion) {
         EXPECT_EQ(f.last_steps(),
                   (Steps{{"Completed", "Found: git version 2.39.2"},
                          {"Completed", "Run version check commands to verify PATH availability"}}));
+    }
+}
+
+TEST(SystemAgent, AsksPythonByTheNameFoundOnThePath) {
+    const struct {
+        std::vector<std::string> installed;
+        std::string command;
+    } cases[] = {
+        {{"python", "python3"}, "python --version"},
+        {{"python3"}, "python3 --version"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        test::AgentFixture f;
+        for (const std::string& program : c.installed) {
+            test::make_fake_program(f.temp.path(), program);
+        }
+        f.fakes.env->set("PATH", (f.temp / "bin").string());
+        f.fakes.command_shell->add_rule(c.command, platform::fake::finished(0, "Python 3.11.2\n"));
+        EXPECT_EQ(test::shown(system_agent::SystemAgent::run(f.handle(), "setup python")),
+                  "Environment setup check completed: Python 3.11.2.");
+        EXPECT_EQ(f.fakes.command_shell->texts(), std::vector<std::string>{c.command});
     }
 }
 
