@@ -13,10 +13,12 @@
 #include "action_bus/plugin_execution_handler.hpp"
 #include "action_bus/screen_analysis_handler.hpp"
 #include "core/never_destroyed.hpp"
+#include "desktop/preferred_browser.hpp"
 #include "environment_awareness/browser_context_engine.hpp"
 #include "environment_awareness/platform_snapshot_provider.hpp"
 #include "intelligence/developer_engine.hpp"
 #include "intelligence/language_model.hpp"
+#include "intelligence/preferred_apps.hpp"
 #include "paths.hpp"
 #include "plugin/built_ins.hpp"
 #include "recognizer_phrases.hpp"
@@ -144,18 +146,18 @@ Result<database::SharedDatabase> open_store(const std::string& path,
     return std::make_shared<Guarded<database::Database>>(std::move(*store));
 }
 
-Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options) {
+Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& given) {
     // The action bus times its waits and stamps its records by the platform's clock.
-    if (!options.platform.clock) return err(std::string("the platform has no clock"));
-    const Lookup lookup = make_lookup(options.platform);
+    if (!given.platform.clock) return err(std::string("the platform has no clock"));
+    const Lookup lookup = make_lookup(given.platform);
     auto state = std::make_shared<AppState>();
 
-    if (options.store) {
-        state->db = options.store;
+    if (given.store) {
+        state->db = given.store;
     } else {
-        const std::string path = options.database_path ? *options.database_path
-                                                       : store_path(options.platform);
-        auto db = open_store(path, options.platform);
+        const std::string path =
+            given.database_path ? *given.database_path : store_path(given.platform);
+        auto db = open_store(path, given.platform);
         // The file is named: a data folder that cannot be written shows up here first.
         if (!db) {
             return err("Failed to initialize SQLite database: " + db.error() +
@@ -163,6 +165,12 @@ Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options
         }
         state->db = std::move(*db);
     }
+    // Everything made from here on opens web pages in the browser the user is known to use.
+    AppStateOptions options = given;
+    options.platform = desktop::with_preferred_browser(given.platform, [db = state->db] {
+        namespace preferred = intelligence::preferred_apps;
+        return preferred::preferred_app(db, preferred::kBrowser);
+    });
     state->screen_context =
         std::make_shared<screen_context_engine::ScreenContextEngine>(options.platform);
     const HandlerServices services =

@@ -74,8 +74,9 @@ Result<::vh::database::SharedDatabase> open_store(const std::string& path,
 // Builds the state in start-up order, each object once. Without an open store given, a store
 // that cannot be opened fails with "Failed to initialize SQLite database: <error> (database
 // file <quoted path>)", before anything else is made. Requests that no registered handler
-// serves go to the category executors over the platform.
-Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& options);
+// serves go to the category executors over the platform. Everything the state makes opens web
+// addresses through desktop::with_preferred_browser: in the learned preferred browser.
+Result<std::shared_ptr<AppState>> build_app_state(const AppStateOptions& given);
 
 // The process-wide speaking lock: its holder is the one thread speaking a reply. Guards no
 // data; never destroyed.

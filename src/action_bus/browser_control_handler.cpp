@@ -7,6 +7,7 @@
 #include "action_bus/dispatch.hpp"
 #include "desktop/control.hpp"
 #include "environment_awareness/browser_text.hpp"
+#include "intelligence/preferred_apps.hpp"
 #include "plugin/video_site.hpp"
 
 namespace vh::action_bus {
@@ -67,11 +68,15 @@ ActionResponse BrowserControlHandler::run(const ActionRequest& request) const {
 
 ActionResponse BrowserControlHandler::search_web(const ActionRequest& request) const {
     const std::string query = argument(request, "query").value_or("");
-    const auto last_app =
-        copy_field(conversation_, &conversation_context::ConversationContext::last_app);
-    // The page opens in the default browser whatever application the reply names.
+    // The page opens in the learned browser, which the reply then names; without one it opens in
+    // the default browser whatever application the reply names.
+    auto browser =
+        intelligence::preferred_apps::preferred_app(db_, intelligence::preferred_apps::kBrowser);
+    if (!browser) {
+        browser = copy_field(conversation_, &conversation_context::ConversationContext::last_app);
+    }
     const std::string reply =
-        "Searching '" + query + "' in " + (last_app ? *last_app : std::string("default browser"));
+        "Searching '" + query + "' in " + browser.value_or(std::string("default browser"));
     if (stop_requested()) return ActionResponse::failed(kCancelledText);
     return opened(desktop::control::search_query(executors_.platform, query), "Failed to search: ",
                   reply);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "planner/python_program.hpp"
 #include "planner/task_executor.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -12,7 +13,7 @@ namespace vh::agents::system_agent {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kTools = {{
-    {"python", "python"},
+    {"python", planner::kPython},
     {"rust", "rustc"},
     {"node", "node"},
     {"flutter", "flutter"},
@@ -35,9 +36,10 @@ Result<std::string> ask_version(const shell::AppHandle& app, std::string_view to
 
 }  // namespace
 
-std::string_view version_tool(std::string_view lower_goal) {
+std::string_view version_tool(std::string_view lower_goal, const platform::Env* env) {
     for (const auto& [word, tool] : kTools) {
-        if (lower_goal.find(word) != std::string_view::npos) return tool;
+        if (lower_goal.find(word) == std::string_view::npos) continue;
+        return tool == planner::kPython ? planner::python_program(env) : tool;
     }
     return "git";
 }
@@ -56,7 +58,8 @@ AgentOutcome SystemAgent::run(const shell::AppHandle& app, const std::string& go
                  &SystemAgent::update_ui, std::move(stop));
     if (!run.running(0)) return run.stopped();
     Result<std::string> version =
-        ask_version(app, version_tool(lower_goal(goal)), run.stop_token());
+        ask_version(app, version_tool(lower_goal(goal), app.platform().env.get()),
+                    run.stop_token());
     if (run.stop_requested()) return run.stopped();
     if (version) {
         run.completed(0, "Found: " + *version);

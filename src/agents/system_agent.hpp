@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agents/agent_steps.hpp"
+#include "platform/env.hpp"
 #include "shell/app_handle.hpp"
 
 namespace vh::agents::system_agent {
@@ -24,8 +25,9 @@ struct SystemAgent {
                             std::stop_token stop = {});
 };
 
-// The first of "python", "rust", "node", "flutter" in the lower-cased goal gives python, rustc,
-// node or flutter; otherwise git. Only these five names ever reach the command.
-std::string_view version_tool(std::string_view lower_goal);
+// The first of "python", "rust", "node", "flutter" in the lower-cased goal gives Python (under
+// the name planner::python_program finds on the environment's PATH), rustc, node or flutter;
+// otherwise git. Only these six names ever reach the command.
+std::string_view version_tool(std::string_view lower_goal, const platform::Env* env);
 
 }  // namespace vh::agents::system_agent

@@ -162,6 +162,10 @@ public:
     // The most used application of a category (lower-cased and trimmed first); none when
     // there is no row or the query fails.
     std::optional<std::string> get_preferred_app(std::string_view category);
+    // The category's preferred application when the user taught it by correcting a launch: a
+    // corrections row of launch_app whose corrected text, lower-cased and trimmed, is the stored
+    // value. None otherwise, and when a query fails.
+    std::optional<std::string> corrected_preferred_app(std::string_view category);
 
     // ------------------------------------------------------------ memory store
     // No bound on the number of memories a listing returns.

@@ -87,4 +87,20 @@ std::optional<std::string> Database::get_preferred_app(std::string_view category
     return std::move(value).value();
 }
 
+std::optional<std::string> Database::corrected_preferred_app(std::string_view category) {
+    auto preferred = get_preferred_app(category);
+    if (!preferred) return std::nullopt;
+    auto stmt = prepare("SELECT corrected_input FROM corrections WHERE associated_intent = ?1");
+    if (!stmt) return std::nullopt;
+    stmt->bind_text(1, "launch_app");
+    bool named = false;
+    const auto read = for_each_row(*stmt, [&](const Statement& row) {
+        const auto corrected = row.read_text(0);
+        named = corrected && normalise(*corrected) == *preferred;
+        return !named;
+    });
+    if (!read || !named) return std::nullopt;
+    return preferred;
+}
+
 }  // namespace vh::database

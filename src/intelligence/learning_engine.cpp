@@ -149,6 +149,14 @@ void LearningEngine::record_command_usage(
     if (!category) return;
     auto store = db->lock();
     if (!store) return;
+    // What the user taught by correcting a launch outweighs any number of plain launches: only
+    // another correction replaces it (a launch of that same application still reinforces it).
+    if (const auto taught = store->get().corrected_preferred_app(*category);
+        taught && *taught != text::trim(text::to_lower(text::utf8_lossy(app->second)))) {
+        diag::out("LearningEngine: Kept preferred application learned from a correction: " +
+                  std::string(*category) + " -> " + *taught + " (launched " + app->second + ")");
+        return;
+    }
     (void)store->get().record_learned_pattern("preferred_app", *category, app->second);
     diag::out("LearningEngine: Recorded preferred application usage: " + std::string(*category) +
               " -> " + app->second);

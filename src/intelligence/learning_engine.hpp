@@ -39,7 +39,10 @@ struct LearningEngine {
     // exclamation marks and quotes ignored) becomes its expansion, keeping a final ! , . or ?;
     // the words are joined by single spaces. With no alias stored the text comes back as is.
     std::string pre_process_aliases(std::string_view text) const;
-    // Records the preferred application of a "launch_app" command's "app_name".
+    // Records the preferred application of a "launch_app" command's "app_name", unless the
+    // category's preference was taught by a correction (Database::corrected_preferred_app) and
+    // names another application: then it prints "LearningEngine: Kept preferred application
+    // learned from a correction: <category> -> <taught> (launched <name>)" and records nothing.
     void record_command_usage(std::string_view intent,
                               const std::map<std::string, std::string>& arguments) const;
 };

@@ -11,6 +11,7 @@
 #include "intelligence/learning_engine.hpp"
 #include "intelligence/multimodal_context.hpp"
 #include "intelligence/performance_tracker.hpp"
+#include "intelligence/preferred_apps.hpp"
 #include "pipeline/agent_goal.hpp"
 #include "text/debug_quote.hpp"
 #include "text/numbers.hpp"
@@ -112,6 +113,9 @@ std::optional<MatchedIntent> match_offline_intent(
         matched.request.category = "browser";
         matched.request.action_id = "open_website";
     }
+    // "Open the browser" starts the browser the user uses; the context, the arbitration and the
+    // usage record then all name that application.
+    intelligence::preferred_apps::launch_preferred_app(matched.request, state.db);
     return matched;
 }
 

@@ -52,7 +52,9 @@ struct MatchedIntent {
 // plug-in lock), resolution, the confidence ("confidence_score" when it parses, else 1.0), the
 // developer-console entry "Intent matched: ..." and the "intent_resolution" metric (both with
 // the values from before the redirect), then the redirect of "_redirect_intent" = "open_url"
-// to BrowserControl / browser / open_website. None when the text is not understood.
+// to BrowserControl / browser / open_website, and a launch of a kind of tool ("browser") turned
+// into a launch of its learned application (preferred_apps::launch_preferred_app). None when
+// the text is not understood.
 std::optional<MatchedIntent> match_offline_intent(
     const conversation_context::ResolvedCommand& command, app_state::AppState& state,
     const shell::AppHandle& app, SteadyTime start);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "agents/agent_framework.hpp"
+#include "planner/python_program.hpp"
 #include "text/unicode.hpp"
 
 namespace vh::planner {
@@ -68,12 +69,19 @@ const std::vector<RuleStep>& generic_steps() {
     return steps;
 }
 
-std::vector<Step> to_steps(const std::vector<RuleStep>& rule_steps) {
+// The table's command with a leading "python" program named as this system names Python.
+std::string command_text(std::string_view verify, const platform::Env& env) {
+    const std::string_view program = verify.substr(0, verify.find(' '));
+    if (program != kPython) return std::string(verify);
+    return std::string(python_program(&env)) + std::string(verify.substr(program.size()));
+}
+
+std::vector<Step> to_steps(const std::vector<RuleStep>& rule_steps, const platform::Env& env) {
     std::vector<Step> steps;
     for (const RuleStep& rule : rule_steps) {
         Step step{std::string(rule.name), std::string(rule.description), "Pending", std::nullopt,
                   std::nullopt};
-        if (!rule.verify.empty()) step.verify_cmd = std::string(rule.verify);
+        if (!rule.verify.empty()) step.verify_cmd = command_text(rule.verify, env);
         steps.push_back(std::move(step));
     }
     return steps;
@@ -81,14 +89,18 @@ std::vector<Step> to_steps(const std::vector<RuleStep>& rule_steps) {
 
 }  // namespace
 
-std::vector<Step> rule_plan_for(std::string_view goal) {
+std::vector<Step> rule_plan_for(std::string_view goal, const platform::Env& env) {
     const std::string lowered = text::to_lower(goal);
     for (const RuleRow& row : rule_table()) {
         for (std::string_view keyword : row.keywords) {
-            if (lowered.find(keyword) != std::string::npos) return to_steps(row.steps);
+            if (lowered.find(keyword) != std::string::npos) return to_steps(row.steps, env);
         }
     }
-    return to_steps(generic_steps());
+    return to_steps(generic_steps(), env);
+}
+
+std::vector<Step> rule_plan_for(std::string_view goal) {
+    return rule_plan_for(goal, platform::ProcessEnv{});
 }
 
 }  // namespace vh::planner

@@ -113,6 +113,13 @@ TEST_F(BrowserHandlerTest, WebSearchNamesTheLastApplicationAndOpensTheEncodedSea
               ActionResponse::failed("Failed to search: No such file or directory (os error 2)"));
 }
 
+TEST_F(BrowserHandlerTest, WebSearchNamesTheLearnedBrowserRatherThanTheLastApplication) {
+    set_context(&conversation_context::ConversationContext::last_app, "chrome");
+    ASSERT_TRUE((*db->lock())->record_learned_pattern("preferred_app", "browser", "Firefox"));
+    EXPECT_EQ(run("search_web", {{"query", "cats"}}),
+              ActionResponse::succeeded("Searching 'cats' in firefox"));
+}
+
 TEST_F(BrowserHandlerTest, OpenWebsiteNeedsAUrlAndResolvesSiteNames) {
     EXPECT_EQ(run("open_website"), ActionResponse::failed("Missing url argument"));
     EXPECT_EQ(run("open_website", {{"url", ""}}), ActionResponse::failed("Missing url argument"));

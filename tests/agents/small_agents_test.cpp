@@ -15,6 +15,7 @@
 #include "intelligence/solution_database.hpp"
 #include "intelligence/task_memory.hpp"
 #include "plugin/video_site.hpp"
+#include "support/fake_program.hpp"
 
 namespace vh::agents {
 namespace {
@@ -208,8 +209,9 @@ TEST(SystemAgent, AsksTheFirstNamedToolForItsVersion) {
         std::string goal;
         std::string tool;
     } cases[] = {
-        {"check node and python", "python"}, {"Rust please", "rustc"}, {"node", "node"},
-        {"flutter", "flutter"},              {"say hello", "git"},
+        // The fake environment has no PATH, so no "python": Python is asked as python3.
+        {"check node and python", "python3"}, {"Rust please", "rustc"}, {"node", "node"},
+        {"flutter", "flutter"},               {"say hello", "git"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.goal);
@@ -225,6 +227,31 @@ TEST(SystemAgent, AsksTheFirstNamedToolForItsVersion) {
         EXPECT_EQ(f.last_steps(),
                   (Steps{{"Completed", "Found: git version 2.39.2"},
                          {"Completed", "Run version check commands to verify PATH availability"}}));
+    }
+}
+
+TEST(SystemAgent, AsksPythonByTheNameFoundOnThePath) {
+    const struct {
+        std::vector<std::string> installed;
+        std::string program;
+    } cases[] = {
+        {{"python", "python3"}, "python"},
+        {{"python3"}, "python3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        test::AgentFixture f;
+        for (const std::string& program : c.installed) {
+            test::make_fake_program(f.temp.path(), program);
+        }
+        f.fakes.env->set("PATH", (f.temp / "bin").string());
+        f.fakes.process_runner->add_rule(c.program, {.out = "Python 3.11.2\n"},
+                                         platform::fake::args_are({"--version"}));
+        EXPECT_EQ(test::shown(system_agent::SystemAgent::run(f.handle(), "setup python")),
+                  "Environment setup check completed: Python 3.11.2.");
+        const auto calls = f.fakes.process_runner->calls();
+        ASSERT_EQ(calls.size(), 1U);
+        EXPECT_EQ(calls[0].job.program, c.program);
     }
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/db.hpp"
 #include "database/store_fixture.hpp"
@@ -63,6 +66,53 @@ TEST_F(LearnedPatterns, PreferredAppIsLookedUpByNormalisedCategory) {
     raw.exec("DROP TABLE learned_patterns");
     EXPECT_EQ(db.get_preferred_app("browser"), std::nullopt);
     EXPECT_FALSE(db.record_learned_pattern("alias", "k", "v"));
+}
+
+TEST_F(LearnedPatterns, APreferenceCountsAsCorrectedWhenALaunchCorrectionNamedIt) {
+    struct Correction {
+        std::string corrected;
+        std::optional<std::string> intent;
+    };
+    struct Case {
+        std::string label;
+        std::optional<std::string> preferred;  // the browser row's value; none: no row
+        std::vector<Correction> corrections;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no preference", std::nullopt, {{"Firefox", "launch_app"}}, std::nullopt},
+        {"learned from launches only", "chrome", {}, std::nullopt},
+        {"named by a launch correction", "Firefox", {{" FIREFOX ", "launch_app"}}, "firefox"},
+        {"the correction named another app", "chrome", {{"Firefox", "launch_app"}},
+         std::nullopt},
+        {"any of several corrections", "firefox",
+         {{"chrome", "launch_app"}, {"firefox", "launch_app"}, {"brave", "launch_app"}},
+         "firefox"},
+        {"a correction of another command", "firefox",
+         {{"firefox", "open_website"}, {"firefox", std::nullopt}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        raw.exec("DELETE FROM learned_patterns");
+        raw.exec("DELETE FROM corrections");
+        if (c.preferred) {
+            ASSERT_TRUE(db.record_learned_pattern("preferred_app", "browser", *c.preferred));
+        }
+        for (const Correction& correction : c.corrections) {
+            ASSERT_TRUE(db.add_correction("Intent: ...", correction.corrected,
+                                          correction.intent
+                                              ? std::optional<std::string_view>(*correction.intent)
+                                              : std::nullopt));
+        }
+        EXPECT_EQ(db.corrected_preferred_app("browser"), c.expected);
+        EXPECT_EQ(db.corrected_preferred_app("editor"), std::nullopt);
+    }
+
+    // A store that cannot answer names no corrected preference.
+    ASSERT_TRUE(db.add_correction("Intent: ...", "firefox", "launch_app"));
+    ASSERT_EQ(db.corrected_preferred_app("browser"), "firefox");
+    raw.exec("DROP TABLE corrections");
+    EXPECT_EQ(db.corrected_preferred_app("browser"), std::nullopt);
 }
 
 }  // namespace

@@ -250,6 +250,60 @@ TEST(RecordCommandUsage, ThePreferredAppIsReadBackByCategory) {
     EXPECT_EQ(store->get().get_preferred_app("music"), std::nullopt);
 }
 
+TEST(RecordCommandUsage, OnlyACorrectionReplacesAPreferenceTaughtByACorrection) {
+    struct Case {
+        std::string label;
+        std::optional<std::string> corrected;  // a launch correction naming it; none: no correction
+        std::string launched;
+        Rows row;
+        std::string line;
+    };
+    const std::string kept =
+        "LearningEngine: Kept preferred application learned from a correction: ";
+    const std::string recorded = "LearningEngine: Recorded preferred application usage: ";
+    const std::vector<Case> cases = {
+        {"a launch replaces a launch", std::nullopt, "Chrome",
+         {{"preferred_app", "browser", "chrome", "2"}}, recorded + "browser -> Chrome"},
+        {"another browser keeps the corrected one", "Firefox", "Chrome",
+         {{"preferred_app", "browser", "firefox", "1"}},
+         kept + "browser -> firefox (launched Chrome)"},
+        {"the corrected browser itself reinforces it", "Firefox", " FIREFOX ",
+         {{"preferred_app", "browser", "firefox", "2"}}, recorded + "browser -> " + " FIREFOX "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineStore s;
+        {
+            auto store = s.db->lock();
+            ASSERT_TRUE(store->get().record_learned_pattern("preferred_app", "browser",
+                                                            c.corrected.value_or("firefox")));
+            if (c.corrected) {
+                ASSERT_TRUE(store->get().add_correction("Intent: 'launch_app'", *c.corrected,
+                                                        "launch_app"));
+            }
+        }
+        test::DiagCapture capture;
+        s.engine.record_command_usage("launch_app", {{"app_name", c.launched}});
+        EXPECT_EQ(s.patterns(), c.row);
+        EXPECT_THAT(capture.out_lines(), ElementsAre(c.line));
+    }
+}
+
+TEST(RecordCommandUsage, ACorrectedPreferenceGuardsOnlyItsOwnCategory) {
+    EngineStore s;
+    {
+        auto store = s.db->lock();
+        ASSERT_TRUE(store->get().record_learned_pattern("preferred_app", "editor", "code"));
+        ASSERT_TRUE(store->get().add_correction("Intent: 'launch_app'", "code", "launch_app"));
+    }
+    test::DiagCapture capture;
+    s.engine.record_command_usage("launch_app", {{"app_name", "Chrome"}});
+    s.engine.record_command_usage("launch_app", {{"app_name", "notepad"}});
+    EXPECT_THAT(s.patterns(), ::testing::UnorderedElementsAre(
+                                  Rows::value_type{"preferred_app", "editor", "code", "1"},
+                                  Rows::value_type{"preferred_app", "browser", "chrome", "1"}));
+}
+
 TEST(LearningEngineLock, APoisonedLockChangesNothingAndPrintsNothing) {
     EngineStore s;
     ASSERT_TRUE(s.engine.learn_from_input("brb = be right back"));

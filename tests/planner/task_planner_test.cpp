@@ -8,6 +8,7 @@
 #include "database/store_fixture.hpp"
 #include "planner/planning_reply.hpp"
 #include "planner/rule_plans.hpp"
+#include "platform/fake/map_env.hpp"
 #include "support/diag_capture.hpp"
 #include "support/fake_language_model.hpp"
 
@@ -84,7 +85,9 @@ TEST(TaskPlanner, TheFlutterPlanKeepsTheGoalAndPutsCommandsInVerify) {
         EXPECT_EQ(plan.steps[i].exec_cmd, std::nullopt);
         EXPECT_EQ(plan.steps[i].verify_cmd, verify[i]);
     }
-    EXPECT_EQ(rule_plan_for("python")[2].verify_cmd, R"(python -c "import venv")");
+    // No PATH, so no "python": the check names python3.
+    EXPECT_EQ(rule_plan_for("python", platform::fake::MapEnv{})[2].verify_cmd,
+              R"(python3 -c "import venv")");
     EXPECT_TRUE(models.model().prompts().empty());
 }
 
