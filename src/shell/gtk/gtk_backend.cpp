@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_backend.hpp"
 
+
 #include <glib-unix.h>
 
 #include <algorithm>
@@ -85,6 +86,7 @@ GtkBackend::GtkBackend(const BackendConfig& config, std::shared_ptr<const AssetS
     setup_.context = web_context_;
     setup_.bridge_source = config.context.bridge_script;
     setup_.web_inspector = inspector_wanted(config.platform);
+
     set_default_icon(config.context.default_icon);
     loop_ = g_main_loop_new(nullptr, FALSE);
 }
@@ -212,14 +214,14 @@ Result<void> GtkBackend::set_ignore_cursor_events(std::string_view label, bool i
 Result<void> GtkBackend::show(std::string_view label) {
     auto window = find(label);
     if (!window) return err(window.error());
-    gtk_widget_show(GTK_WIDGET((*window)->window()));
+    (*window)->show();
     return ok();
 }
 
 Result<void> GtkBackend::hide(std::string_view label) {
     auto window = find(label);
     if (!window) return err(window.error());
-    gtk_widget_hide(GTK_WIDGET((*window)->window()));
+    (*window)->hide();
     return ok();
 }
 
@@ -240,7 +242,7 @@ Result<void> GtkBackend::close(std::string_view label) {
 Result<bool> GtkBackend::is_visible(std::string_view label) {
     auto window = find(label);
     if (!window) return err(window.error());
-    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET((*window)->window())));
+    return (*window)->is_visible();
 }
 
 Result<std::string> GtkBackend::url(std::string_view label) {
