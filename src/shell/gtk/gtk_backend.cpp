@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_backend.hpp"
 
+#include "shell/gtk/gl_probe.hpp"
 
 #include <glib-unix.h>
 
@@ -12,6 +13,7 @@
 #include "diag/diag.hpp"
 #include "rt/catch_all.hpp"
 #include "shell/bridge_protocol.hpp"
+#include "shell/gtk/gl_probe.hpp"
 #include "shell/gtk/scheme_handler.hpp"
 #include "shell/shell_ops.hpp"
 
@@ -86,7 +88,12 @@ GtkBackend::GtkBackend(const BackendConfig& config, std::shared_ptr<const AssetS
     setup_.context = web_context_;
     setup_.bridge_source = config.context.bridge_script;
     setup_.web_inspector = inspector_wanted(config.platform);
-
+    const GlFacts gl = probe_display_gl();
+    setup_.hardware_gl = gl.hardware;
+    if (!gl.hardware) {
+        diag::out("Shell: no hardware GL on this display (" + one_line(gl.renderer) +
+                  "); pages are painted in software");
+    }
     set_default_icon(config.context.default_icon);
     loop_ = g_main_loop_new(nullptr, FALSE);
 }

@@ -71,7 +71,7 @@ cairo_region_t* region_of(const std::vector<PixelRect>& pixels) {
     return region;
 }
 
-void apply_settings(WebKitWebView* view, bool inspector, bool transparent) {
+void apply_settings(WebKitWebView* view, bool inspector, bool transparent, bool hardware_gl) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, inspector);
@@ -79,7 +79,10 @@ void apply_settings(WebKitWebView* view, bool inspector, bool transparent) {
     // A see-through window is painted in software. Through the hardware (DMA-BUF) path, the
     // overlay shrunk from its first size to the bubble left its bottom 28 rows unpainted, so
     // the orb's circle was cut flat; the overlay is small, so software painting costs little.
-    if (transparent) {
+    // Without hardware GL every page is painted in software: accelerated compositing on a
+    // software rasterizer burnt several cores at rest, and its threaded compositor hit WebKit's
+    // release assertions.
+    if (transparent || !hardware_gl) {
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
@@ -108,7 +111,7 @@ ShellWindow::ShellWindow(const WindowOptions& options, const WindowSetup& setup,
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
                                          "user-content-manager", content_, nullptr));
-    apply_settings(view_, setup.web_inspector, options.transparent);
+    apply_settings(view_, setup.web_inspector, options.transparent, setup.hardware_gl);
     if (options.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view_, &clear);

@@ -34,6 +34,8 @@ struct WindowSetup {
     WebKitWebContext* context = nullptr;
     std::string bridge_source;
     bool web_inspector = false;
+    // Whether the display draws GL in hardware; without it every page is painted in software.
+    bool hardware_gl = false;
 };
 
 class ShellWindow {
