@@ -26,10 +26,11 @@ import {
   drawOrb,
   initBackgroundParticles,
   initOrbParticles,
-  mainRenderLoop,
+  noteInput,
   orbParticles,
   registerFrameDrawer,
   setupCanvases,
+  startRenderLoop,
 } from "./js/render_loop.js";
 import { graphStep } from "./js/graph_physics.js";
 import { graph, GRAPH_NODE_LIMIT } from "./js/memory_graph.js";
@@ -80,6 +81,7 @@ function onKeyDown(event) {
 function trackPointer(event) {
   state.mouseX = event.clientX;
   state.mouseY = event.clientY;
+  noteInput();
 }
 
 // ------------------------------------------------------------------ start
@@ -93,6 +95,8 @@ function start() {
   attachOverlayHandlers();
   dashboardHooks.attachInputHandlers();
   window.addEventListener("pointermove", trackPointer);
+  window.addEventListener("pointerdown", noteInput);
+  window.addEventListener("keydown", noteInput);
   window.addEventListener("keydown", onKeyDown);
   watchOverlayShape();
   // 3. The six event handlers.
@@ -106,7 +110,7 @@ function start() {
   // 6. The icons.
   drawIcons();
   // 7. The render loop.
-  window.requestAnimationFrame(mainRenderLoop);
+  startRenderLoop();
   // 8-10. Settings, role check and dependency check run side by side.
   dashboardHooks.loadSettings();
   checkWindowLabel(() => dashboardHooks.onCommandCenterRole());

@@ -14,6 +14,9 @@ namespace {
 
 constexpr const char* kCommandCenterPage = "command_center.html";
 constexpr const char* kDeveloperConsolePage = "dev_console.html";
+// The pages' own background colours (styles.css --bg-primary, dev_console.html --bg-dark).
+constexpr const char* kCommandCenterBackground = "#0B0F19";
+constexpr const char* kDeveloperConsoleBackground = "#090D16";
 
 // A physical length: clamped to 0..4294967295 and truncated; NaN gives 0.
 std::uint32_t physical(double length) {
@@ -82,6 +85,7 @@ shell::WindowOptions command_center_options() {
     options.transparent = false;
     options.always_on_top = false;
     options.centered = true;
+    options.background = kCommandCenterBackground;
     return options;
 }
 
@@ -93,6 +97,7 @@ shell::WindowOptions developer_console_options() {
     options.width = 950;
     options.height = 650;
     options.resizable = true;
+    options.background = kDeveloperConsoleBackground;
     return options;
 }
 

@@ -3,7 +3,7 @@
 import { byId } from "./dom.js";
 import { errorText, invoke } from "./native.js";
 import { initControlGraph, drawControlGraph, sizeControlGraph } from "./control_graph.js";
-import { addDialogueEntry, attachDialogueHandlers, writeDialogueFeedLine } from "./dialogue.js";
+import { attachDialogueHandlers, showDialogueLine, writeDialogueFeedLine } from "./dialogue.js";
 import {
   attachGraphHandlers,
   loadMemoryGraph,
@@ -55,7 +55,7 @@ export const dashboardHooks = {
     registerFrameDrawer("graph", updateAndDrawGraph);
     initControlGraph();
   },
-  addDialogueBubble: addDialogueEntry,
+  addDialogueBubble: showDialogueLine,
   writeDialogueFeedLine,
   onPlannerUpdate,
   onGraphUpdate,

@@ -2,6 +2,7 @@
 import { asText, byId, makeEl, pickClass } from "./dom.js";
 import { addMcTerminalLog } from "./feed.js";
 import { errorText, invoke } from "./native.js";
+import { commandSent, commandSettled, replyAnswer, replyEvent } from "./reply_pairing.js";
 
 export const SENDER_CLASSES = ["user", "vorn"];
 // A long session would otherwise grow the log without end; the newest bubbles stay.
@@ -31,6 +32,19 @@ export function addDialogueEntry(sender, message) {
   log.appendChild(bubble);
   while (log.children.length > BUBBLE_LIMIT) log.firstElementChild.remove();
   log.scrollTop = log.scrollHeight;
+  return bubble;
+}
+
+const showReply = (message) => addDialogueEntry("vorn", message);
+const setBubbleText = (bubble, message) => {
+  bubble.firstElementChild.textContent = asText(message);
+};
+
+// A "dialogue-event" line. The assistant's reply to a typed command shows once, whether the event
+// or the command's answer comes first.
+export function showDialogueLine(sender, message) {
+  if (asText(sender) === "Vorn") replyEvent(asText(message), showReply);
+  else addDialogueEntry(sender, message);
 }
 
 // The feed line of a "dialogue-event": the sender and the message's first 50 characters.
@@ -47,15 +61,18 @@ export async function submitCommand() {
   addDialogueEntry("user", text);
   addMcTerminalLog(`Command input: "${text}"`, "system");
   input.value = "";
+  commandSent();
   try {
     const reply = asText(await invoke("process_intent", { text }));
-    addDialogueEntry("vorn", reply);
+    replyAnswer(reply, showReply, setBubbleText);
     const { head } = firstCodePoints(reply, REPLY_PREVIEW);
     addMcTerminalLog(`Execution output: "${head}..."`, isCorrection(reply) ? "learning" : "system");
   } catch (error) {
     const message = errorText(error);
     addDialogueEntry("vorn", `Execution failed: ${message}`);
     addMcTerminalLog(`Execution error: ${message}`, "error");
+  } finally {
+    commandSettled();
   }
 }
 

@@ -49,3 +49,14 @@ export function clearStale(element) {
   element.classList.remove("stale");
   element.removeAttribute("title");
 }
+
+export const NO_FIGURE = "\u2014";
+
+// A figure's text; with a reason instead, a dimmed dash with the reason as its tooltip.
+export function setFigure(element, text, reason = "") {
+  if (!element) return;
+  element.textContent = reason ? NO_FIGURE : asText(text);
+  element.classList.toggle("unmeasured", Boolean(reason));
+  if (reason) element.title = reason;
+  else element.removeAttribute("title");
+}

@@ -1,6 +1,6 @@
 // Mission control: the 2-second poll of the status bar, the six cards' refresh and the feed's
 // Clear button. Only the command center polls; the overlay never shows these figures.
-import { asText, byId, clearStale, makeEl, markStale, setText } from "./dom.js";
+import { asText, byId, clearStale, makeEl, markStale, setFigure, setText } from "./dom.js";
 import { errorText } from "./native.js";
 import { invokeOnce } from "./single_flight.js";
 import { isOverlayRole, state } from "./state.js";
@@ -24,6 +24,27 @@ function field(data, name) {
 
 const oneDecimal = (value) => value.toFixed(1);
 
+// Why a latency shows no figure: the assistant sends its fallback until the first sample.
+export const UNMEASURED_REASONS = {
+  wake_word: "Not measured yet: the first spoken command measures it.",
+  action: "Not measured yet: the first command that runs an action measures it.",
+  groq: "Not measured yet: the first language-model answer measures it.",
+};
+export const NO_MEMORY_REASON = "The assistant's memory use could not be read.";
+// The memory bar is full at this many MB (the target is below 150 MB).
+const MEMORY_BAR_MB = 200;
+
+// The names of an answer's latencies that have no measurement yet.
+function unmeasuredOf(data) {
+  const list = data ? data.unmeasured_latencies : undefined;
+  return new Set(Array.isArray(list) ? list.filter((name) => name in UNMEASURED_REASONS) : []);
+}
+
+// A latency in ms, or the dash with its reason when it has no measurement yet.
+function showLatency(element, value, name, unmeasured) {
+  setFigure(element, `${String(value)} ms`, unmeasured.has(name) ? UNMEASURED_REASONS[name] : "");
+}
+
 export function healthClass(score) {
   if (score < 70) return "red";
   if (score < 90) return "yellow";
@@ -41,9 +62,9 @@ function onStats(result) {
     if (result.error !== undefined) throw result.error;
     const ram = numberField(result.value, "ram_usage");
     const latency = numberField(result.value, "latency_ms");
-    setText(cells[0], `${oneDecimal(ram)} MB`);
-    setText(cells[1], `${String(latency)} ms`);
     cells.forEach(clearStale);
+    setText(cells[0], `${oneDecimal(ram)} MB`);
+    showLatency(cells[1], latency, "wake_word", unmeasuredOf(result.value));
   } catch (error) {
     cells.forEach((cell) => markStale(cell, errorText(error)));
   }
@@ -65,6 +86,15 @@ function onDiagnostics(result) {
 
 function liveBadge() {
   return document.querySelector("#card-intelligence-metrics .card-badge");
+}
+
+// "Live" once a latency has been measured; before that the card says it is waiting.
+function showLatencyBadge(measured) {
+  const badge = liveBadge();
+  if (!badge) return;
+  badge.textContent = measured ? "Live" : "Waiting";
+  if (measured) badge.removeAttribute("title");
+  else badge.title = "No latency measured yet: the figures appear after the first commands.";
 }
 
 function habitRow(habit) {
@@ -112,9 +142,16 @@ export function showMissionData(data) {
   const cpu = numberField(data, "system_cpu");
   setText(byId("mc-cpu-val"), `${oneDecimal(cpu)}%`);
   setWidth("mc-cpu-fill", cpu);
-  const memory = numberField(data, "system_memory");
-  setText(byId("mc-ram-val"), `${oneDecimal(memory)} MB`);
-  setWidth("mc-ram-fill", Math.min(100, (memory / 200) * 100));
+  // The assistant's own resident memory, as in the status bar ("system_memory" is the machine's
+  // memory in use, in percent).
+  const memory = data.process_memory;
+  if (typeof memory === "number") {
+    setFigure(byId("mc-ram-val"), `${oneDecimal(memory)} MB`);
+    setWidth("mc-ram-fill", Math.min(100, (memory / MEMORY_BAR_MB) * 100));
+  } else {
+    setFigure(byId("mc-ram-val"), "", NO_MEMORY_REASON);
+    setWidth("mc-ram-fill", 0);
+  }
   const disk = numberField(data, "disk_free");
   setText(byId("mc-disk-val"), `${oneDecimal(disk)} GB`);
   setWidth("mc-disk-fill", Math.min(100, (disk / 500) * 100));
@@ -122,9 +159,11 @@ export function showMissionData(data) {
   setText(byId("mc-battery-val"), `${oneDecimal(battery)}%`);
   setWidth("mc-battery-fill", battery);
   setText(byId("mc-battery-status"), `Health: ${oneDecimal(battery)}%`);
-  setText(byId("mc-latency-stt"), `${String(numberField(data, "stt_latency"))} ms`);
-  setText(byId("mc-latency-action"), `${String(numberField(data, "action_latency"))} ms`);
-  setText(byId("mc-latency-groq"), `${String(numberField(data, "groq_latency"))} ms`);
+  const unmeasured = unmeasuredOf(data);
+  showLatency(byId("mc-latency-stt"), numberField(data, "stt_latency"), "wake_word", unmeasured);
+  showLatency(byId("mc-latency-action"), numberField(data, "action_latency"), "action", unmeasured);
+  showLatency(byId("mc-latency-groq"), numberField(data, "groq_latency"), "groq", unmeasured);
+  showLatencyBadge(unmeasured.size < Object.keys(UNMEASURED_REASONS).length);
   setText(byId("mc-success-rate"), `Success Rate: ${oneDecimal(numberField(data, "success_rate"))}%`);
   setText(byId("mc-corrections-count"), asText(field(data, "corrections_count")));
   showHabits(field(data, "habits"));
@@ -143,10 +182,6 @@ export async function updateMissionControlHUD() {
       badge.title = errorText(result.error);
     }
     return;
-  }
-  if (badge) {
-    badge.textContent = "Live";
-    badge.removeAttribute("title");
   }
   try {
     showMissionData(result.value);

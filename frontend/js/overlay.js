@@ -6,7 +6,7 @@ import { addMcTerminalLog } from "./feed.js";
 import { killTweens, tweenFromTo, tweenTo } from "./motion.js";
 import { errorText, invoke } from "./native.js";
 import { presenceAudio } from "./presence_audio.js";
-import { startWaveform, stopWaveform } from "./render_loop.js";
+import { startWaveform, stopWaveform, wakeRenderLoop } from "./render_loop.js";
 import { isOverlayRole, state } from "./state.js";
 
 export const TOAST_TYPES = ["battery", "meeting", "habit", "warning", "opportunity", "suggestion"];
@@ -71,6 +71,7 @@ export async function onVoiceStateChange(payload) {
     if (next === "listening") state.wakeRingProgress = 0;
   }
   state.voiceState = next;
+  wakeRenderLoop();
   state.voiceStateMsg = message;
   state.voiceStateTranscript = transcript;
 
@@ -113,6 +114,7 @@ export function onPresenceChange(payload) {
   if (tone) tone();
   if (next === "Listening") state.wakeRingProgress = 0;
   state.presenceState = next;
+  wakeRenderLoop();
 }
 
 // ------------------------------------------------------------------ focus card

@@ -1,6 +1,11 @@
 // The render loop: the presence orb in every window, the drifting particles behind the
 // command center, the drawers other views register for their tab, and the focus card's
-// waveform on its own 40 ms timer. Motion is counted in frames.
+// waveform on its own 40 ms timer. Motion is counted in frames of 1/60 s.
+//
+// At rest (the orb monitoring or asleep, no wake ring, no pointer or key for two seconds, and
+// not on the memory graph) a frame is drawn only every REST_FRAME_MS, and each drawn frame moves
+// things by the frames it stands for, so the motion keeps its speed at a fraction of the cost.
+// A hidden page draws nothing until it shows again.
 //
 // The overlay draws the orb on every frame, so the orb's drawing makes almost no garbage for the
 // collector: colour texts are made once (particles share one opaque fill and take their opacity
@@ -31,6 +36,23 @@ const frameDrawers = []; // {tab, draw, failed}
 const contexts = new Map(); // canvas id -> 2-D context, fetched on the first draw
 const reportedFailures = new Set();
 let waveformTimer = null;
+
+const FRAME_MS = 1000 / 60;
+export const REST_FRAME_MS = 100;
+const LIVELY_AFTER_INPUT_MS = 2000;
+// After a long pause the motion goes on from where it was rather than jumping ahead.
+const MAX_STEPS = 10;
+const RESTING_PRESENCES = ["Monitoring", "Sleeping"];
+let lastInputAt = -Infinity;
+let lastFrameAt = null;
+let frameCarry = 0; // the part of a frame the last drawn frame did not move by
+let frameRequested = false;
+let restTimer = null;
+// The command center's background fills the whole window; at rest it is drawn on every
+// BACKGROUND_REST_EVERY-th frame only, with the steps of the frames in between.
+const BACKGROUND_REST_EVERY = 4;
+let backgroundSteps = 0;
+let restFrames = 0;
 
 function contextOf(id) {
   const canvas = byId(id);
@@ -117,20 +139,104 @@ function runDrawer(name, draw) {
   }
 }
 
-export function mainRenderLoop() {
-  // The next frame is asked for first, so a failing drawer never stops the loop.
+function isCommandCenter() {
+  return document.body.classList.contains("window-command-center");
+}
+
+export function atRest(now) {
+  return (
+    RESTING_PRESENCES.includes(state.presenceState) &&
+    state.wakeRingProgress >= 1 &&
+    now - lastInputAt > LIVELY_AFTER_INPUT_MS &&
+    !(isCommandCenter() && state.currentTab === "graph")
+  );
+}
+
+function requestFrame() {
+  if (restTimer !== null) {
+    clearTimeout(restTimer);
+    restTimer = null;
+  }
+  if (frameRequested) return;
+  frameRequested = true;
   window.requestAnimationFrame(mainRenderLoop);
-  state.globalTime += 1;
-  const commandCenter = document.body.classList.contains("window-command-center");
-  if (commandCenter) runDrawer("background", drawBackground);
-  runDrawer("orb", drawOrb);
+}
+
+// The root element's attribute data-at-rest pauses the endless CSS animations (styles.css) while
+// nothing moves.
+function scheduleNextFrame(now) {
+  const resting = atRest(now);
+  document.documentElement.toggleAttribute("data-at-rest", resting);
+  if (!resting) {
+    requestFrame();
+    return;
+  }
+  restTimer = setTimeout(() => {
+    restTimer = null;
+    requestFrame();
+  }, REST_FRAME_MS);
+}
+
+// Something to show changed (a state, a wake ring): the next frame comes at once.
+export function wakeRenderLoop() {
+  if (!document.hidden) requestFrame();
+}
+
+// A pointer move, click or key: full frame rate for a while, from the next frame on.
+export function noteInput() {
+  lastInputAt = performance.now();
+  wakeRenderLoop();
+}
+
+// How many frames of motion the time since the last drawn frame stands for.
+function stepsSince(now) {
+  const exact = (lastFrameAt === null ? FRAME_MS : now - lastFrameAt) / FRAME_MS + frameCarry;
+  lastFrameAt = now;
+  if (exact > MAX_STEPS) {
+    frameCarry = 0;
+    return MAX_STEPS;
+  }
+  const steps = Math.max(1, Math.floor(exact));
+  frameCarry = Math.max(0, exact - steps);
+  return steps;
+}
+
+// Starts the loop, and restarts it whenever the page shows again.
+export function startRenderLoop() {
+  document.addEventListener("visibilitychange", () => {
+    if (!document.hidden) requestFrame();
+  });
+  requestFrame();
+}
+
+export function mainRenderLoop(now = performance.now()) {
+  frameRequested = false;
+  if (document.hidden) {
+    lastFrameAt = null;
+    return;
+  }
+  const steps = stepsSince(now);
+  // The next frame is asked for first, so a failing drawer never stops the loop.
+  scheduleNextFrame(now);
+  state.globalTime += steps;
+  const commandCenter = isCommandCenter();
+  if (commandCenter) {
+    backgroundSteps += steps;
+    restFrames = document.documentElement.hasAttribute("data-at-rest") ? restFrames + 1 : 0;
+    if (restFrames % BACKGROUND_REST_EVERY === 0) {
+      const moved = backgroundSteps;
+      backgroundSteps = 0;
+      runDrawer("background", () => drawBackground(moved));
+    }
+  }
+  runDrawer("orb", () => drawOrb(steps));
   if (!commandCenter) return;
   for (const drawer of frameDrawers) {
     if (drawer.tab === state.currentTab) runDrawer(drawer.name, drawer.draw);
   }
 }
 
-export function drawBackground() {
+export function drawBackground(steps = 1) {
   const ctx = contextOf("bg-canvas");
   if (!ctx) return;
   const { width, height } = ctx.canvas;
@@ -139,9 +245,9 @@ export function drawBackground() {
   const oy = (state.mouseY - height / 2) * 0.02;
   ctx.fillStyle = CYAN_SOLID;
   for (const p of bgParticles) {
-    p.angle += 0.0005;
-    p.x += Math.cos(p.angle) * p.speed;
-    p.y += Math.sin(p.angle) * p.speed;
+    p.angle += 0.0005 * steps;
+    p.x += Math.cos(p.angle) * p.speed * steps;
+    p.y += Math.sin(p.angle) * p.speed * steps;
     if (p.x < 0) p.x = width;
     else if (p.x > width) p.x = 0;
     if (p.y < 0) p.y = height;
@@ -346,9 +452,9 @@ function drawCoreDisc(ctx, R) {
   ctx.fill();
 }
 
-function drawWakeRing(ctx, R) {
+function drawWakeRing(ctx, R, steps) {
   if (state.wakeRingProgress >= 1) return;
-  state.wakeRingProgress += 0.038;
+  state.wakeRingProgress += 0.038 * steps;
   const p = state.wakeRingProgress;
   const a = Math.max(0, 1 - p);
   const radius = R * (1 + 1.4 * p);
@@ -364,13 +470,13 @@ function drawWakeRing(ctx, R) {
   ctx.stroke();
 }
 
-function drawOrbitParticles(ctx, presence, t) {
+function drawOrbitParticles(ctx, presence, t, steps) {
   const thinking = presence === "Thinking";
   const factor = thinking ? 2.5 : presence === "Listening" ? 1.4 : 1;
   ctx.fillStyle = presence === "Listening" ? CYAN_SOLID : presence === "Working" ? GREEN_SOLID : VIOLET_SOLID;
   for (const p of orbParticles) {
     const radius = thinking ? 0.55 * p.radius : p.radius;
-    p.angle += p.speed * factor;
+    p.angle += p.speed * factor * steps;
     const x = ORB_CENTRE + Math.cos(p.angle) * radius;
     const y = ORB_CENTRE + Math.sin(p.angle) * radius + Math.sin(p.phase + t * 0.025) * 4.5;
     ctx.globalAlpha = p.opacity;
@@ -390,7 +496,7 @@ function drawOrbitParticles(ctx, presence, t) {
   ctx.globalAlpha = 1;
 }
 
-export function drawOrb() {
+export function drawOrb(steps = 1) {
   const ctx = contextOf("orb-canvas");
   if (!ctx) return;
   const t = state.globalTime;
@@ -428,8 +534,8 @@ export function drawOrb() {
     default:
       drawCoreDisc(ctx, R);
   }
-  drawWakeRing(ctx, R);
-  drawOrbitParticles(ctx, presence, t);
+  drawWakeRing(ctx, R, steps);
+  drawOrbitParticles(ctx, presence, t, steps);
 }
 
 const WAVE_LAYERS = [

@@ -10,10 +10,16 @@ namespace {
 
 constexpr double kBytesPerMebibyte = 1024.0 * 1024.0;
 
-double average_or(const std::map<std::string, double>& averages, const std::string& name,
-                  double fallback) {
-    const auto found = averages.find(name);
-    return found == averages.end() ? fallback : found->second;
+// The average of the samples named `sample` into `figure`; with none, the figure keeps its
+// fallback and `shown_as` joins the unmeasured.
+void take_average(const std::map<std::string, double>& averages, const std::string& sample,
+                  const char* shown_as, double& figure, std::vector<std::string>& unmeasured) {
+    const auto found = averages.find(sample);
+    if (found == averages.end()) {
+        unmeasured.emplace_back(shown_as);
+    } else {
+        figure = found->second;
+    }
 }
 
 struct IssueRule {
@@ -36,9 +42,11 @@ constexpr IssueRule kIssueRules[] = {
 
 Latencies average_latencies(database::Database& db) {
     const auto averages = performance_tracker::get_averages(db);
-    return Latencies{average_or(averages, "wake_word", kFallbackWakeWordMs),
-                     average_or(averages, "action_execution", kFallbackActionMs),
-                     average_or(averages, "groq_api", kFallbackGroqMs)};
+    Latencies latencies;
+    take_average(averages, "wake_word", "wake_word", latencies.wake_word_ms, latencies.unmeasured);
+    take_average(averages, "action_execution", "action", latencies.action_ms, latencies.unmeasured);
+    take_average(averages, "groq_api", "groq", latencies.groq_ms, latencies.unmeasured);
+    return latencies;
 }
 
 HealthReport locked_store_report() {
@@ -50,13 +58,17 @@ HealthReport locked_store_report() {
                         kFallbackGroqMs};
 }
 
+std::optional<double> resident_memory_mb(const platform::Platform& platform) {
+    if (!platform.machine_info) return std::nullopt;
+    const auto bytes = platform.machine_info->working_set_bytes();
+    if (!bytes) return std::nullopt;
+    return static_cast<double>(*bytes) / kBytesPerMebibyte;
+}
+
 HealthReport capture_health_metrics(database::Database& db, const platform::Platform& platform) {
     HealthReport report;
-    report.ram_usage_mb = kFallbackRamMb;
+    report.ram_usage_mb = resident_memory_mb(platform).value_or(kFallbackRamMb);
     if (platform.machine_info) {
-        if (const auto bytes = platform.machine_info->working_set_bytes()) {
-            report.ram_usage_mb = static_cast<double>(*bytes) / kBytesPerMebibyte;
-        }
         report.cpu_load = platform.machine_info->process_cpu_percent().value_or(0.0);
     }
 

@@ -3,6 +3,7 @@
 // latencies of wake-word detection, actions and language-model calls, and the issues those
 // figures raise. Nothing is cached; every call measures and queries afresh.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct Latencies {
     double wake_word_ms = kFallbackWakeWordMs;
     double action_ms = kFallbackActionMs;
     double groq_ms = kFallbackGroqMs;
+    // The names of those with no sample yet, in the order above: "wake_word", "action", "groq".
+    std::vector<std::string> unmeasured;
 
     friend bool operator==(const Latencies&, const Latencies&) = default;
 };
@@ -45,6 +48,9 @@ Latencies average_latencies(database::Database& db);
 // The report shown when the store's lock is poisoned: the fallback figures, the fixed load
 // above and no issues. Nothing is measured.
 HealthReport locked_store_report();
+
+// The assistant's resident memory (its working set) in MiB; none when it cannot be read.
+std::optional<double> resident_memory_mb(const platform::Platform& platform);
 
 // The caller holds the store's lock. RAM: the working set / 1,048,576, or 112.4 when it cannot
 // be read (or the platform has no machine facts). Load: the assistant's own processor use in

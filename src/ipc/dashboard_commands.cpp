@@ -22,6 +22,13 @@ namespace diagnostics = intelligence::self_diagnostics;
 
 double round_to_tenth(double value) { return std::round(value * 10.0) / 10.0; }
 
+// The assistant's resident memory in MiB, null when it cannot be read.
+Json process_memory_mb(const platform::Platform& platform) {
+    const auto megabytes = health::resident_memory_mb(platform);
+    if (!megabytes) return nullptr;
+    return round_to_tenth(*megabytes);
+}
+
 Json health_stats(const health::HealthReport& report) {
     Json stats = Json::object();
     stats["ram_usage"] = report.ram_usage_mb;
@@ -88,8 +95,14 @@ std::optional<double> run_ps_cmd(const platform::Platform& platform, std::string
 
 Result<OrderedJson> get_system_stats(const CommandCall& call) {
     auto db = locked_store(call);
-    if (!db) return OrderedJson(health_stats(health::locked_store_report()));
-    return OrderedJson(health_stats(health::capture_health_metrics(**db, call.app().platform())));
+    if (!db) {
+        Json stats = health_stats(health::locked_store_report());
+        stats["unmeasured_latencies"] = {"wake_word", "action", "groq"};
+        return OrderedJson(stats);
+    }
+    Json stats = health_stats(health::capture_health_metrics(**db, call.app().platform()));
+    stats["unmeasured_latencies"] = health::average_latencies(**db).unmeasured;
+    return OrderedJson(stats);
 }
 
 Result<OrderedJson> get_self_diagnostics(const CommandCall& call) {
@@ -130,6 +143,8 @@ Json mission_control_data(const MachineReadings& readings, database::Database& d
     data["stt_latency"] = latencies.wake_word_ms;
     data["action_latency"] = latencies.action_ms;
     data["groq_latency"] = latencies.groq_ms;
+    data["unmeasured_latencies"] = latencies.unmeasured;
+    data["process_memory"] = process_memory_mb(platform);
     data["corrections_count"] = count_or_zero(corrections);
     data["habits"] = preferred_apps(db);
     data["success_rate"] = success_rate(db);

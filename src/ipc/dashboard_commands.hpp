@@ -33,13 +33,16 @@ inline constexpr std::string_view kFreeDiskQuery = "[math]::round((Get-PSDrive C
 // "Free / 1GB"; none for any other query or when the machine cannot tell. Starts no program.
 std::optional<double> run_ps_cmd(const platform::Platform& platform, std::string_view query);
 
-// {action_latency_ms, cpu_usage, groq_latency_ms, issues, latency_ms, ram_usage} from the
-// health report; fixed figures when the store's lock is poisoned.
+// {action_latency_ms, cpu_usage, groq_latency_ms, issues, latency_ms, ram_usage,
+// unmeasured_latencies} from the health report; fixed figures when the store's lock is poisoned.
 Result<OrderedJson> get_system_stats(const CommandCall& call);
 // The diagnostics report; a fixed all-offline report when the store's lock is poisoned.
 Result<OrderedJson> get_self_diagnostics(const CommandCall& call);
-// The fifteen dashboard members, sorted: read_machine, then mission_control_data under the
-// store's lock; a poisoned store fails the call.
+// The dashboard members, sorted: read_machine, then mission_control_data under the store's lock;
+// a poisoned store fails the call. Beside the Part's fifteen, "process_memory" (the assistant's
+// resident MiB, null when unreadable: "system_memory" is the machine's memory in use in percent)
+// and "unmeasured_latencies" (the latencies still at their fallback: "wake_word", "action",
+// "groq").
 Result<OrderedJson> get_mission_control_data(const CommandCall& call);
 
 // The readings of the machine the dashboard shows, each with its fallback: memory in use

@@ -57,6 +57,9 @@ struct WindowOptions {
     bool visible = true;
     bool focused = true;
     bool centered = false;
+    // The page's own background ("#RRGGBB"), painted from the window's creation so an opaque
+    // window never shows white before its page paints; empty: the web view's default.
+    std::string background;
 };
 
 // "halvex://app/<page>", the address of an embedded page.

@@ -50,11 +50,12 @@ TEST_F(DashboardCommands, SystemStatsFromTheHealthReportOrFixedWhenPoisoned) {
     EXPECT_EQ(call_text("get_system_stats"),
               R"j({"action_latency_ms":600.0,"cpu_usage":0.25,"groq_latency_ms":850.0,)j"
               R"j("issues":["Action execution is slow: 600.00 ms (target < 200ms)"],)j"
-              R"j("latency_ms":280.0,"ram_usage":64.0})j");
+              R"j("latency_ms":280.0,"ram_usage":64.0,"unmeasured_latencies":["wake_word","groq"]})j");
     db->poison_for_test();
     EXPECT_EQ(call_text("get_system_stats"),
               R"({"action_latency_ms":120.0,"cpu_usage":0.8,"groq_latency_ms":850.0,)"
-              R"("issues":[],"latency_ms":280.0,"ram_usage":112.4})");
+              R"("issues":[],"latency_ms":280.0,"ram_usage":112.4,)"
+              R"("unmeasured_latencies":["wake_word","action","groq"]})");
 }
 
 TEST_F(DashboardCommands, SelfDiagnosticsOrTheFixedOfflineReport) {
@@ -69,12 +70,13 @@ TEST_F(DashboardCommands, SelfDiagnosticsOrTheFixedOfflineReport) {
               R"("plugin_subsystem":"Offline","failures":["Failed to lock database for diagnostics"]})");
 }
 
-TEST_F(DashboardCommands, MissionControlHasItsFifteenMembers) {
+TEST_F(DashboardCommands, MissionControlHasItsMembers) {
     auto& machine = *app.fakes.machine_info;
     machine.set_memory_in_use_percent(47.25);
     machine.set_system_cpu_percent(20.0);
     machine.set_system_disk_free_bytes(16'160'000'000);
     machine.set_battery_capacity(platform::BatteryCapacity{50000, 40000});
+    machine.set_working_set_bytes(67'527'475);  // 64.4 MiB
     raw.exec("INSERT INTO self_improvement_stats (command_name, success_count, fail_count)"
              " VALUES ('open a', 3, 1), ('open b', 0, 0)");
     raw.exec("INSERT INTO corrections (incorrect_input, corrected_input) VALUES ('a', 'b')");
@@ -89,15 +91,18 @@ TEST_F(DashboardCommands, MissionControlHasItsFifteenMembers) {
               R"("agent_activity":{"research":"idle"},"battery_health":80.0,)"
               R"("corrections_count":1,"disk_free":15.1,"edges_count":3,"groq_latency":850.0,)"
               R"("habits":[{"confidence":0.3,"key":"browser","value":"Firefox"}],)"
-              R"("health_score":100,"nodes_count":0,"stt_latency":280.0,"success_rate":75.0,)"
-              R"("system_cpu":20.0,"system_memory":47.3})");
+              R"("health_score":100,"nodes_count":0,"process_memory":64.4,"stt_latency":280.0,)"
+              R"("success_rate":75.0,"system_cpu":20.0,"system_memory":47.3,)"
+              R"("unmeasured_latencies":["wake_word","action","groq"]})");
 }
 
 TEST_F(DashboardCommands, MissionControlFallbacks) {
     app.fakes.machine_info->set_audio_input_present(false);
+    app.fakes.machine_info->set_working_set_bytes(std::nullopt);
     raw.exec("DROP TABLE corrections");
     const auto data = call("get_mission_control_data");
     ASSERT_TRUE(data) << data.error();
+    EXPECT_TRUE((*data)["process_memory"].is_null());
     EXPECT_EQ((*data)["system_memory"], 54.2);
     EXPECT_EQ((*data)["system_cpu"], 12.4);
     EXPECT_EQ((*data)["disk_free"], 145.6);

@@ -94,10 +94,12 @@ test("the cards: meters, bars, badges and latencies", async () => {
   await run.release("get_mission_control_data", { value: missionData() });
   const cases = [
     [
-      { system_memory: 300, disk_free: 250, battery_health: 87.5, success_rate: 75, system_cpu: 12.34 },
+      { process_memory: 300, disk_free: 250, battery_health: 87.5, success_rate: 75, system_cpu: 12.34 },
       { cpu: ["12.3%", "12.34%"], ram: ["300.0 MB", "100%"], disk: ["250.0 GB", "50%"], battery: ["87.5%", "87.5%", "Health: 87.5%"], success: "Success Rate: 75.0%" },
     ],
-    [{ system_memory: 100, disk_free: 600 }, { ram: ["100.0 MB", "50%"], disk: ["600.0 GB", "100%"] }],
+    [{ process_memory: 100, disk_free: 600 }, { ram: ["100.0 MB", "50%"], disk: ["600.0 GB", "100%"] }],
+    // The machine's memory in use (percent) is not the assistant's memory.
+    [{ process_memory: 169.84, system_memory: 35.9 }, { ram: ["169.8 MB", "84.92%"] }],
   ];
   for (const [overrides, want] of cases) {
     await refresh(run, missionData(overrides));
@@ -108,6 +110,61 @@ test("the cards: meters, bars, badges and latencies", async () => {
   assert.equal(shown.memory, "12 Nodes / 7 Links");
   assert.deepEqual(shown.latencies, ["250 ms", "120 ms", "850 ms"]);
   assert.equal(shown.corrections, "3");
+  await run.close();
+});
+
+// Each figure's text, whether it is dimmed as unmeasured, and its tooltip.
+async function figures(run, ids) {
+  return run.page.evaluate((list) => list.map((id) => {
+    const element = document.getElementById(id);
+    return [element.textContent, element.classList.contains("unmeasured"), element.getAttribute("title")];
+  }), ids);
+}
+
+test("a figure with no measurement shows a dimmed dash with its reason, and Live only once measured", async () => {
+  const run = await openCenter(browser(), { answers: { get_mission_control_data: { hold: true } } });
+  await run.release("get_mission_control_data", { value: missionData() });
+  const { UNMEASURED_REASONS: why, NO_MEMORY_REASON } = await run.page.evaluate(async () => {
+    const module = await import("/js/mission_control.js");
+    return { UNMEASURED_REASONS: module.UNMEASURED_REASONS, NO_MEMORY_REASON: module.NO_MEMORY_REASON };
+  });
+  const ids = ["mc-latency-stt", "mc-latency-action", "mc-latency-groq", "mc-ram-val"];
+  const badge = () => run.page.evaluate(() => document.querySelector("#card-intelligence-metrics .card-badge").textContent);
+  const cases = [
+    {
+      data: { unmeasured_latencies: ["wake_word", "action", "groq"], process_memory: null },
+      shown: [["\u2014", true, why.wake_word], ["\u2014", true, why.action], ["\u2014", true, why.groq], ["\u2014", true, NO_MEMORY_REASON]],
+      badge: "Waiting",
+    },
+    {
+      data: { unmeasured_latencies: ["groq"], stt_latency: 212.5 },
+      shown: [["212.5 ms", false, null], ["120 ms", false, null], ["\u2014", true, why.groq], ["96.2 MB", false, null]],
+      badge: "Live",
+    },
+    {
+      data: { unmeasured_latencies: [] },
+      shown: [["250 ms", false, null], ["120 ms", false, null], ["850 ms", false, null], ["96.2 MB", false, null]],
+      badge: "Live",
+    },
+  ];
+  for (const entry of cases) {
+    await refresh(run, missionData(entry.data));
+    assert.deepEqual(await figures(run, ids), entry.shown, JSON.stringify(entry.data));
+    assert.equal(await badge(), entry.badge, JSON.stringify(entry.data));
+  }
+
+  // The status bar's wake latency, unmeasured and then measured.
+  const stats = await openCenter(browser(), { answers: { get_system_stats: { hold: true } } });
+  for (const [unmeasured, shown] of [
+    [["wake_word", "groq"], ["\u2014", true, why.wake_word]],
+    [["groq"], ["280 ms", false, null]],
+  ]) {
+    await stats.advance(2000);
+    await stats.release("get_system_stats", { value: { ram_usage: 64, latency_ms: 280, unmeasured_latencies: unmeasured } });
+    await stats.advance(1);
+    assert.deepEqual((await figures(stats, ["diag-wakeword-latency"]))[0], shown, JSON.stringify(unmeasured));
+  }
+  await stats.close();
   await run.close();
 });
 

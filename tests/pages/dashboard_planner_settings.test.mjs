@@ -165,6 +165,19 @@ test("loaded settings fill the form: defaults, snapped values, known and unknown
   }
 });
 
+test("with no key stored the key field is empty and says the key is not set", async () => {
+  const run = await openCenter(browser(), { answers: { load_settings: { value: { groq_api_key: "" } } } });
+  await showTab(run, "settings");
+  assert.deepEqual(
+    await run.page.evaluate(() => {
+      const field = document.getElementById("groq-api-key");
+      return [field.value, field.placeholder];
+    }),
+    ["", "Not set"]
+  );
+  await run.close();
+});
+
 async function lastSave(run) {
   const saves = await run.calls("save_settings");
   return saves.length ? saves[saves.length - 1].args.settings : null;

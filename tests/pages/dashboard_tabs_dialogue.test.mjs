@@ -55,7 +55,7 @@ test("blank text and Enter while composing send nothing", async () => {
   await run.close();
 });
 
-test("a typed command shows the user's bubble once and the reply twice, with its feed lines", async () => {
+test("a typed command shows the user's bubble and the reply once, with its feed lines", async () => {
   const reply = "Successfully launched notepad";
   const run = await openCenter(browser(), { answers: { process_intent: { value: reply } } });
   await showTab(run, "chat");
@@ -68,7 +68,6 @@ test("a typed command shows the user's bubble once and the reply twice, with its
     [
       ["chat-bubble user", "open notepad"],
       ["chat-bubble vorn", reply],
-      ["chat-bubble vorn", reply],
     ]
   );
   assert.match(shown[0].meta, /^\d{1,2}:\d{2}:\d{2}\s[AP]M$/);
@@ -79,6 +78,68 @@ test("a typed command shows the user's bubble once and the reply twice, with its
     { kind: "system", text: `Vorn: ${reply}` },
   ]);
   assert.equal(await run.page.inputValue("#manual-text-input"), "");
+  await run.close();
+});
+
+// Each step: "event" (the reply's dialogue event, before the answer unless "late"), the "answer",
+// or "wait" (the page clock runs past the time a partner is awaited).
+test("each reply shows once whichever of its answer and its event comes first", async () => {
+  const cases = [
+    { name: "event first", answer: "done", steps: [["event", "done"], "answer"], shown: ["done"] },
+    { name: "answer first", answer: "done", steps: ["answer", ["event", "done"]], shown: ["done"] },
+    {
+      name: "a note before the recorded reply, event first",
+      answer: "Noted. done",
+      steps: [["event", "done"], "answer"],
+      shown: ["Noted. done"],
+    },
+    {
+      name: "a note before the recorded reply, answer first",
+      answer: "Noted. done",
+      steps: ["answer", ["event", "done"]],
+      shown: ["Noted. done"],
+    },
+    {
+      name: "another line of the assistant during the command stays",
+      answer: "done",
+      steps: [["event", "Discarding previous task"], ["event", "done"], "answer"],
+      shown: ["Discarding previous task", "done"],
+    },
+    { name: "an answer with no event", answer: "done", steps: ["answer"], shown: ["done"] },
+    {
+      name: "the same line much later is a new line",
+      answer: "done",
+      steps: ["answer", "wait", ["event", "done"]],
+      shown: ["done", "done"],
+    },
+    { name: "a line with no command", answer: null, steps: [["event", "hello"]], shown: ["hello"] },
+  ];
+  for (const entry of cases) {
+    const run = await openCenter(browser(), { answers: { process_intent: { hold: true } } });
+    await showTab(run, "chat");
+    if (entry.answer !== null) await typeCommand(run, "go");
+    for (const step of entry.steps) {
+      if (step === "answer") await run.release("process_intent", { value: entry.answer });
+      else if (step === "wait") await run.advance(11000);
+      else await run.emit("dialogue-event", { sender: "Vorn", message: step[1] });
+      await run.advance(20);
+    }
+    const replies = (await bubbles(run)).filter((bubble) => bubble.className === "chat-bubble vorn");
+    assert.deepEqual(replies.map((bubble) => bubble.text), entry.shown, entry.name);
+    await run.close();
+  }
+});
+
+test("a spoken turn shows one bubble for each side", async () => {
+  const run = await openCenter(browser());
+  await showTab(run, "chat");
+  await run.emit("dialogue-event", { sender: "User", message: "open notepad" });
+  await run.emit("dialogue-event", { sender: "Vorn", message: "Successfully launched notepad" });
+  await run.advance(50);
+  assert.deepEqual((await bubbles(run)).map((bubble) => [bubble.className, bubble.text]), [
+    ["chat-bubble user", "open notepad"],
+    ["chat-bubble vorn", "Successfully launched notepad"],
+  ]);
   await run.close();
 });
 

@@ -107,7 +107,7 @@ test("a waveform step into a hidden card draws nothing; a shown card gets three 
   await run.close();
 });
 
-test("a drawer that throws every frame leaves the orb drawing for 600 frames, reported once", async () => {
+test("a drawer that throws every frame leaves the orb drawing for 600 frames' time, reported once", async () => {
   const run = await openPage(browser(), { path: "/command_center.html", seed: 5 });
   await run.withTest((t) => t.registerFrameDrawer("control", () => {
     throw new Error("broken drawer");
@@ -115,7 +115,11 @@ test("a drawer that throws every frame leaves the orb drawing for 600 frames, re
   const start = await run.withTest((t) => t.globalTime);
   await frames(run, 600);
   const end = await run.withTest((t) => t.globalTime);
-  assert.ok(end - start >= 599, `${end - start} frames`);
+  // The loop counts motion in frames of 1/60 s: 600 page-clock frames of 16 ms are 576 of them,
+  // less the frames of a rest wait (and the frame after it) still running at the end.
+  const restMs = await run.page.evaluate(async () => (await import("/js/render_loop.js")).REST_FRAME_MS);
+  const waiting = Math.ceil(((restMs + FRAME_MS) * 60) / 1000);
+  assert.ok(end - start >= Math.floor((600 * FRAME_MS * 60) / 1000) - waiting, `${end - start} frames`);
   const reports = (await run.consoleLines("error")).filter((line) => line.text.includes("broken drawer"));
   assert.equal(reports.length, 1);
   await run.close();
@@ -276,5 +280,46 @@ test("each tone renders sound before its stop time and silence after", async () 
     // Only the low-pass filter's decay is left after the stop, far below hearing.
     assert.ok(afterStop < 1e-5, `${name} is silent after its stop: ${afterStop}`);
   }
+  await run.close();
+});
+
+test("at rest the loop draws a few frames a second, input and a state change bring full rate, a hidden page draws nothing", async () => {
+  const run = await openPage(browser(), { path: "/command_center.html", seed: 8 });
+  await run.page.evaluate(() => {
+    window.__drawn = 0;
+  });
+  await run.withTest((t) => t.registerFrameDrawer("control", () => {
+    window.__drawn += 1;
+  }));
+  const drawnIn = async (ms, action = async () => {}) => {
+    await run.page.evaluate(() => {
+      window.__drawn = 0;
+    });
+    await action();
+    await run.advance(ms);
+    return run.page.evaluate(() => window.__drawn);
+  };
+  await run.advance(3000); // past the start's liveliness
+  const glow = () => run.page.evaluate(() => getComputedStyle(document.querySelector(".card-glow")).animationPlayState);
+  const rest = await drawnIn(1000);
+  assert.ok(rest >= 5 && rest <= 11, `${rest} frames at rest`);
+  assert.equal(await glow(), "paused");
+  const moved = await drawnIn(1000, () => run.page.mouse.move(200, 200));
+  assert.ok(moved >= 50, `${moved} frames after a pointer move`);
+  assert.equal(await glow(), "running");
+  await run.advance(3000);
+  const listening = await drawnIn(500, () => run.emit("presence-state-change", { state: "Listening" }));
+  assert.ok(listening >= 25, `${listening} frames while listening`);
+  await run.emit("presence-state-change", { state: "Monitoring" });
+  await run.page.evaluate(() => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  assert.equal(await drawnIn(2000), 0);
+  const shown = await drawnIn(1000, () => run.page.evaluate(() => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => false });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }));
+  assert.ok(shown >= 5, `${shown} frames after showing again`);
   await run.close();
 });

@@ -16,6 +16,7 @@
 #include "dependencies/dependency_manifest.hpp"
 #include "dev_log.hpp"
 #include "gtk_shell_fixture.hpp"
+#include "ipc/assistant_events.hpp"
 #include "page_snapshot.hpp"
 #include "overlay_manager.hpp"
 #include "paths.hpp"
@@ -334,6 +335,56 @@ TEST(GtkPagesE2e, TheBubblesWholeCircleIsOnTheScreenWithoutACompositor) {
         << ::testing::PrintToString(capture.err_lines());
 }
 
+// The part of a picture's pixels that are light (every channel above 0xC0).
+double light_part(const platform::RgbaImage& picture) {
+    std::size_t light = 0;
+    const std::size_t pixels = std::size_t{picture.width} * picture.height;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const auto* p = picture.bytes.data() + i * 4;
+        if (p[0] > 0xC0 && p[1] > 0xC0 && p[2] > 0xC0) ++light;
+    }
+    return pixels == 0 ? 1.0 : static_cast<double>(light) / static_cast<double>(pixels);
+}
+
+// The command center opens dark: over a white desktop, every picture of its window taken from
+// the moment it is mapped until its page has painted is almost all dark (the page's own text
+// and icons are the few light pixels), never the web view's default white.
+TEST(GtkPagesE2e, TheCommandCentersFirstFrameIsDark) {
+    VH_REQUIRE_X_DISPLAY();
+    DiagCapture capture;
+    std::string error;
+    auto white = XTestWindow::create({"white desktop", 0xFFFFFF, 0, 0, 1920, 1080}, &error);
+    ASSERT_TRUE(white) << error;
+    FullStateRun full;
+    full.run.run([&](shell::AppHandle& app) {
+        ASSERT_TRUE(wait_for_page(app, "main"));
+        ASSERT_TRUE(overlay::show_command_center(app));
+        std::vector<double> light;
+        std::optional<platform::RgbaImage> first;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < 6s && light.size() < 40) {
+            const auto facts = read_x_window(x_window_of(app, kCenter));
+            if (facts && facts->viewable) {
+                if (auto shot = read_screen(facts->geometry)) {
+                    light.push_back(light_part(*shot));
+                    if (!first) first = std::move(shot);
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(first) << "the command center was never mapped";
+        const auto encoded = platform::encode_png(*first);
+        ASSERT_TRUE(encoded) << encoded.error();
+        write_file(screenshot_folder() / "command_center-first-frame.png",
+                   std::string_view(reinterpret_cast<const char*>(encoded->data()), encoded->size()));
+        for (std::size_t i = 0; i < light.size(); ++i) {
+            EXPECT_LT(light[i], 0.1) << "picture " << i << " of " << light.size();
+        }
+    });
+    EXPECT_FALSE(has_page_error(capture.err_lines()))
+        << ::testing::PrintToString(capture.err_lines());
+}
+
 // The first run: the programs are there, the three model files come from a local server (the
 // first after a second), with the set-up card showing at the toast size meanwhile.
 TEST(GtkPagesE2e, TheFirstRunFetchesTheModelsWithTheSetUpCardShowing) {
@@ -391,8 +442,9 @@ TEST(GtkPagesE2e, TheFirstRunFetchesTheModelsWithTheSetUpCardShowing) {
         << ::testing::PrintToString(capture.err_lines());
 }
 
-// A command typed into the dialogue pane: one bubble for it, the reply twice (the command's own
-// answer and the reply's dialogue event), and the command and output lines in the feed.
+// A command typed into the dialogue pane: one bubble for it, one for the reply (which arrives both
+// as the command's answer and as the reply's dialogue event), and the command and output lines in
+// the feed. A spoken turn's two dialogue events then add one bubble each.
 TEST(GtkPagesE2e, ACommandTypedIntoTheDialoguePaneIsAnsweredInBubblesAndTheFeed) {
     VH_REQUIRE_X_DISPLAY();
     DiagCapture capture;
@@ -421,24 +473,38 @@ TEST(GtkPagesE2e, ACommandTypedIntoTheDialoguePaneIsAnsweredInBubblesAndTheFeed)
         const std::string reply = events[0].value("message", "");
         ASSERT_FALSE(reply.empty());
 
-        const Json wanted = Json::array({Json::array({"chat-bubble user", "open notepad"}),
-                                         Json::array({"chat-bubble vorn", reply}),
-                                         Json::array({"chat-bubble vorn", reply})});
+        const auto feed_lines = [&] {
+            const Json feed = page_value(app, kCenter,
+                                         "return Array.from(document.querySelectorAll("
+                                         "'#mc-terminal-logs .log-line'), (line) => line.textContent);");
+            return feed.is_array() ? feed.get<std::vector<std::string>>()
+                                   : std::vector<std::string>{};
+        };
+        const auto shown_bubbles = [&] {
+            return page_value(app, kCenter,
+                              "return Array.from(document.querySelectorAll('#chat-logs "
+                              ".chat-bubble'), (b) => [b.className, "
+                              "b.firstElementChild.textContent]);");
+        };
+        // The answer has come when its output line is in the feed; both copies are in by then.
+        EXPECT_TRUE(wait_until([&] { return mentions(feed_lines(), "Execution output: \""); }));
+        Json wanted = Json::array({Json::array({"chat-bubble user", "open notepad"}),
+                                   Json::array({"chat-bubble vorn", reply})});
+        EXPECT_EQ(shown_bubbles(), wanted);
+
+        ipc::emit_user_dialogue(app, "what time is it");
+        ipc::emit_assistant_dialogue(app, "It is noon");
+        wanted.push_back(Json::array({"chat-bubble user", "what time is it"}));
+        wanted.push_back(Json::array({"chat-bubble vorn", "It is noon"}));
         Json bubbles;
         EXPECT_TRUE(wait_until([&] {
-            bubbles = page_value(app, kCenter,
-                                 "return Array.from(document.querySelectorAll('#chat-logs "
-                                 ".chat-bubble'), (b) => [b.className, "
-                                 "b.firstElementChild.textContent]);");
+            bubbles = shown_bubbles();
             return bubbles == wanted;
         })) << bubbles.dump();
 
-        const Json feed = page_value(app, kCenter,
-                                     "return Array.from(document.querySelectorAll("
-                                     "'#mc-terminal-logs .log-line'), (line) => line.textContent);");
-        ASSERT_TRUE(feed.is_array()) << feed.dump();
-        const auto lines = feed.get<std::vector<std::string>>();
-        EXPECT_TRUE(mentions(lines, "Command input: \"open notepad\"")) << feed.dump();
+        const auto lines = feed_lines();
+        const std::string feed = Json(lines).dump();
+        EXPECT_TRUE(mentions(lines, "Command input: \"open notepad\"")) << feed;
         // The output line quotes the reply's start.
         const std::string output = "Execution output: \"";
         bool quoted = false;
@@ -449,7 +515,7 @@ TEST(GtkPagesE2e, ACommandTypedIntoTheDialoguePaneIsAnsweredInBubblesAndTheFeed)
                                           line.size() - at - output.size() - 4);
             quoted = !head.empty() && reply.starts_with(head);
         }
-        EXPECT_TRUE(quoted) << feed.dump();
+        EXPECT_TRUE(quoted) << feed;
         save_snapshot(app, kCenter, "command_center-chat.png");
     });
     EXPECT_FALSE(has_page_error(capture.err_lines()))

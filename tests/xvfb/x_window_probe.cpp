@@ -70,6 +70,7 @@ std::optional<XWindowFacts> read_x_window(unsigned long id) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display.get(), window, &attributes)) return std::nullopt;
     facts.depth = attributes.depth;
+    facts.viewable = attributes.map_state == IsViewable;
     int x = 0;
     int y = 0;
     Window child = 0;

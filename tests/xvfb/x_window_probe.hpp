@@ -24,6 +24,7 @@ struct XWindowFacts {
     std::optional<unsigned long> motif_decorations;  // unset: no _MOTIF_WM_HINTS decorations
     bool above = false;                              // _NET_WM_STATE_ABOVE
     int depth = 0;
+    bool viewable = false;                           // mapped, with every ancestor mapped
     std::optional<std::pair<int, int>> min_size;     // WM_NORMAL_HINTS
     int input_rectangles = -1;                       // XShape input rectangles
     // The extents of the bounding and input shapes, relative to the window; unset while the

@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_backend.hpp"
 
+#include "shell/gtk/gl_probe.hpp"
+
 #include <glib-unix.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "diag/diag.hpp"
 #include "rt/catch_all.hpp"
 #include "shell/bridge_protocol.hpp"
+#include "shell/gtk/gl_probe.hpp"
 #include "shell/gtk/scheme_handler.hpp"
 #include "shell/shell_ops.hpp"
 
@@ -85,6 +88,12 @@ GtkBackend::GtkBackend(const BackendConfig& config, std::shared_ptr<const AssetS
     setup_.context = web_context_;
     setup_.bridge_source = config.context.bridge_script;
     setup_.web_inspector = inspector_wanted(config.platform);
+    const GlFacts gl = probe_display_gl();
+    setup_.hardware_gl = gl.hardware;
+    if (!gl.hardware) {
+        diag::out("Shell: no hardware GL on this display (" + one_line(gl.renderer) +
+                  "); pages are painted in software");
+    }
     set_default_icon(config.context.default_icon);
     loop_ = g_main_loop_new(nullptr, FALSE);
 }
@@ -212,14 +221,14 @@ Result<void> GtkBackend::set_ignore_cursor_events(std::string_view label, bool i
 Result<void> GtkBackend::show(std::string_view label) {
     auto window = find(label);
     if (!window) return err(window.error());
-    gtk_widget_show(GTK_WIDGET((*window)->window()));
+    (*window)->show();
     return ok();
 }
 
 Result<void> GtkBackend::hide(std::string_view label) {
     auto window = find(label);
     if (!window) return err(window.error());
-    gtk_widget_hide(GTK_WIDGET((*window)->window()));
+    (*window)->hide();
     return ok();
 }
 
@@ -240,7 +249,7 @@ Result<void> GtkBackend::close(std::string_view label) {
 Result<bool> GtkBackend::is_visible(std::string_view label) {
     auto window = find(label);
     if (!window) return err(window.error());
-    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET((*window)->window())));
+    return (*window)->is_visible();
 }
 
 Result<std::string> GtkBackend::url(std::string_view label) {

@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kRequestHandler = "halvex";
 constexpr const char* kConsoleHandler = "halvex_console";
 constexpr int kMaxReloads = 3;
+// An opaque window waits at most this long for its page before it is shown (still dark).
+constexpr guint kFirstShowWaitMs = 1000;
 
 bool is_own_page(const char* uri) {
     return uri != nullptr && std::strncmp(uri, kPageOrigin, std::strlen(kPageOrigin)) == 0;
@@ -69,7 +71,7 @@ cairo_region_t* region_of(const std::vector<PixelRect>& pixels) {
     return region;
 }
 
-void apply_settings(WebKitWebView* view, bool inspector, bool transparent) {
+void apply_settings(WebKitWebView* view, bool inspector, bool transparent, bool hardware_gl) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, inspector);
@@ -77,7 +79,10 @@ void apply_settings(WebKitWebView* view, bool inspector, bool transparent) {
     // A see-through window is painted in software. Through the hardware (DMA-BUF) path, the
     // overlay shrunk from its first size to the bubble left its bottom 28 rows unpainted, so
     // the orb's circle was cut flat; the overlay is small, so software painting costs little.
-    if (transparent) {
+    // Without hardware GL every page is painted in software: accelerated compositing on a
+    // software rasterizer burnt several cores at rest, and its threaded compositor hit WebKit's
+    // release assertions.
+    if (transparent || !hardware_gl) {
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
@@ -106,7 +111,7 @@ ShellWindow::ShellWindow(const WindowOptions& options, const WindowSetup& setup,
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
                                          "user-content-manager", content_, nullptr));
-    apply_settings(view_, setup.web_inspector, options.transparent);
+    apply_settings(view_, setup.web_inspector, options.transparent, setup.hardware_gl);
     if (options.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view_, &clear);
@@ -127,10 +132,78 @@ ShellWindow::ShellWindow(const WindowOptions& options, const WindowSetup& setup,
     g_signal_connect(screen_, "composited-changed",
                      G_CALLBACK(&ShellWindow::on_composited_changed), this);
 
+    if (!options.transparent && !options.background.empty()) paint_background(options.background);
+
     webkit_web_view_load_uri(view_, page_url(options.page).c_str());
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_widget_realize(GTK_WIDGET(window_));
-    if (options.visible) gtk_widget_show(GTK_WIDGET(window_));
+    if (!options.visible) return;
+    // A window in its page's colour is shown when its page has loaded, or after a second at
+    // most, so it opens with the page rather than an empty frame; a see-through one shows
+    // nothing before its page draws, so it is shown at once.
+    if (options.transparent || options.background.empty()) {
+        gtk_widget_show(GTK_WIDGET(window_));
+    } else {
+        show_when_loaded();
+    }
+}
+
+// The window and the web view both paint the colour until the page draws over it.
+void ShellWindow::paint_background(const std::string& colour) {
+    GdkRGBA rgba{};
+    if (!gdk_rgba_parse(&rgba, colour.c_str())) {
+        diag::err("Shell: " + label_ + " has an unreadable background " + one_line(colour));
+        return;
+    }
+    webkit_web_view_set_background_color(view_, &rgba);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    const std::string css = "window { background-color: " + colour + "; }";
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+void ShellWindow::show_when_loaded() {
+    show_pending_ = true;
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&ShellWindow::on_load_changed), this);
+    // The timer may outlive the window: it holds the window's liveness flag.
+    struct Waiting {
+        std::shared_ptr<bool> alive;
+        ShellWindow* window;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kFirstShowWaitMs,
+        [](gpointer data) -> gboolean {
+            guarded([&] {
+                const auto* waiting = static_cast<const Waiting*>(data);
+                if (*waiting->alive && waiting->window->show_pending_) waiting->window->show();
+            });
+            return G_SOURCE_REMOVE;
+        },
+        new Waiting{alive_, this}, [](gpointer data) { delete static_cast<Waiting*>(data); });
+}
+
+void ShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    guarded([&] {
+        auto* window = static_cast<ShellWindow*>(self);
+        if (event == WEBKIT_LOAD_FINISHED && window->show_pending_) window->show();
+    });
+}
+
+void ShellWindow::show() {
+    show_pending_ = false;
+    if (!destroyed_) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void ShellWindow::hide() {
+    show_pending_ = false;
+    if (!destroyed_) gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+bool ShellWindow::is_visible() const {
+    return !destroyed_ && (show_pending_ || gtk_widget_get_visible(GTK_WIDGET(window_)));
 }
 
 ShellWindow::~ShellWindow() {

@@ -34,6 +34,8 @@ struct WindowSetup {
     WebKitWebContext* context = nullptr;
     std::string bridge_source;
     bool web_inspector = false;
+    // Whether the display draws GL in hardware; without it every page is painted in software.
+    bool hardware_gl = false;
 };
 
 class ShellWindow {
@@ -62,6 +64,12 @@ public:
     // Destroys the GtkWindow (on_destroyed follows).
     void destroy();
 
+    // Shows or hides the window now; either ends a wait for the first show.
+    void show();
+    void hide();
+    // Shown, or created visible and waiting for its page (see the constructor).
+    bool is_visible() const;
+
 private:
     static void on_realize(GtkWidget* widget, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
@@ -81,6 +89,9 @@ private:
     static void on_composited_changed(GdkScreen*, gpointer self);
 
     void apply_shapes();
+    void paint_background(const std::string& colour);
+    void show_when_loaded();
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
 
     std::string label_;
     WindowEvents& events_;
@@ -92,6 +103,7 @@ private:
     GdkScreen* screen_ = nullptr;
     int reloads_ = 0;
     bool destroyed_ = false;
+    bool show_pending_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

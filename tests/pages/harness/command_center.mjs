@@ -54,6 +54,7 @@ export function missionData(overrides = {}) {
   return {
     system_cpu: 12.34,
     system_memory: 45.6,
+    process_memory: 96.2,
     disk_free: 130,
     battery_health: 98,
     nodes_count: 12,
@@ -61,6 +62,7 @@ export function missionData(overrides = {}) {
     stt_latency: 250,
     action_latency: 120,
     groq_latency: 850,
+    unmeasured_latencies: [],
     corrections_count: 3,
     habits: [],
     success_rate: 100,
