@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/gtk/gl_probe.hpp"
+#include "shell/gtk/gtk_backend.hpp"
 #include "gtk_shell_fixture.hpp"
 
 namespace vh::shell::gtk {
@@ -31,7 +32,8 @@ TEST(GlProbe, SoftwareRenderersAreToldFromHardwareOnes) {
 
 TEST(GlProbe, AVirtualXServerHasNoHardwareGl) {
     VH_REQUIRE_X_DISPLAY();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    test::use_virtual_display_settings();
+    ASSERT_TRUE(init_gtk_on_x11());
     const GlFacts facts = probe_display_gl();
     EXPECT_FALSE(facts.hardware) << facts.renderer;
     EXPECT_FALSE(facts.renderer.empty());

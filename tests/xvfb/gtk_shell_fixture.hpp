@@ -39,6 +39,15 @@
 
 namespace vh::test {
 
+// A virtual display has no GPU: WebKit draws in software (with_xvfb.sh sets the same), and no
+// accessibility bus runs, so GTK's bridge to it stays off.
+inline void use_virtual_display_settings() {
+    for (const char* name :
+         {"WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER", "NO_AT_BRIDGE"}) {
+        ::setenv(name, "1", 0);
+    }
+}
+
 using Pages = std::map<std::string, std::string, std::less<>>;
 
 // Skips (or fails when VH_REQUIRE_DISPLAY=1) without an X display.
@@ -138,11 +147,7 @@ public:
 private:
     void start(std::shared_ptr<app_state::AppState> state, Pages pages,
                shell::InvokeHandler handler, const Extras& extras) {
-        // A virtual display has no GPU: WebKit draws in software (with_xvfb.sh sets the same).
-        for (const char* name : {"WEBKIT_DISABLE_COMPOSITING_MODE",
-                                 "WEBKIT_DISABLE_DMABUF_RENDERER", "NO_AT_BRIDGE"}) {
-            ::setenv(name, "1", 0);
-        }
+        use_virtual_display_settings();
         shell::gtk::GtkBackendOptions options;
         if (!pages.empty()) options.assets = std::make_shared<shell::MapAssetSource>(pages);
         builder_.emplace(fakes.platform(), shell::gtk::gtk_backend(options));

@@ -415,13 +415,17 @@ Result<int> GtkBackend::run(BackendHost& host) {
     return exit_code_;
 }
 
+bool init_gtk_on_x11() {
+    // GDK keeps a copy of the backend choice and drops (without freeing) the one before, so it
+    // is made once per process.
+    static std::once_flag x11_only;
+    std::call_once(x11_only, [] { gdk_set_allowed_backends("x11"); });
+    return gtk_init_check(nullptr, nullptr);
+}
+
 BackendFactory gtk_backend(GtkBackendOptions options) {
     return [options](const BackendConfig& config) -> Result<std::shared_ptr<Backend>> {
-        // Placement, keep-above and input shapes need X11. GDK keeps a copy of the choice and
-        // drops (without freeing) the one before, so it is made once per process.
-        static std::once_flag x11_only;
-        std::call_once(x11_only, [] { gdk_set_allowed_backends("x11"); });
-        if (!gtk_init_check(nullptr, nullptr)) {
+        if (!init_gtk_on_x11()) {
             const char* display = std::getenv("DISPLAY");
             return err(std::string("cannot open display \"") + (display ? display : "") + "\"");
         }

@@ -104,6 +104,10 @@ private:
 
 BackendFactory gtk_backend(GtkBackendOptions options = {});
 
+// Starts GTK on X11 only (placement, keep-above and input shapes need X11), once per process as
+// GDK wants its backend choice; false when the display cannot be opened.
+bool init_gtk_on_x11();
+
 // The GTK backend behind an application, or null for any other backend.
 std::shared_ptr<GtkBackend> gtk_backend_of(const AppHandle& app);
 
