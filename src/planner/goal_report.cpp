@@ -47,8 +47,7 @@ GoalReport run_goal_steps(const Plan& plan, const RunCommand& run, const VerifyC
     for (const Step& step : plan.steps) {
         if (stopped()) return report.finish(true);
         report.step(step.name, step.description);
-        const bool verifies = step.verify_cmd && !step.verify_cmd->empty();
-        if (!step.exec_cmd && !verifies) {
+        if (runs_nothing(step)) {
             report.not_run();
             continue;
         }
@@ -63,7 +62,7 @@ GoalReport run_goal_steps(const Plan& plan, const RunCommand& run, const VerifyC
         }
         const bool passed = verify(step.verify_cmd);
         report.verification(passed);
-        if (verifies) report.ran_command();
+        if (step.verify_cmd && !step.verify_cmd->empty()) report.ran_command();
         if (!passed) return report.finish(stopped());
     }
     return report.finish();

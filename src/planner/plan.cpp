@@ -69,6 +69,10 @@ Result<Step> read_step_fields(Field field) {
 
 }  // namespace
 
+bool runs_nothing(const Step& step) {
+    return !step.exec_cmd && (!step.verify_cmd || step.verify_cmd->empty());
+}
+
 OrderedJson to_json(const Step& step) {
     return OrderedJson{{"name", step.name},
                        {"description", step.description},

@@ -32,6 +32,10 @@ struct Plan {
     friend bool operator==(const Plan&, const Plan&) = default;
 };
 
+// Whether running the step does nothing: it has no exec_cmd and no (or an empty) verify_cmd.
+// Such a step is reported "not run", never as done.
+bool runs_nothing(const Step& step);
+
 OrderedJson to_json(const Step& step);
 OrderedJson to_json(const Plan& plan);
 

@@ -46,7 +46,7 @@ private:
             tasks_.update_progress(run_.task_id, n, count);
 
             const Step& step = run_.plan.steps[i];
-            if (!step.exec_cmd && !step.verify_cmd) {
+            if (runs_nothing(step)) {
                 set_status(i, "Not run");
                 emit();
                 write_back(false);

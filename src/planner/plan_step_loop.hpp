@@ -7,10 +7,11 @@
 // Cancelling the task also ends the command under way (its stop token). Between steps the loop
 // waits while the task is paused. Each step goes "Running", runs its exec_cmd (absent: nothing
 // to run), is confirmed by its verify_cmd, and ends "Completed" or "Failed"; the first failure
-// ends the plan Failed. A step with neither command ends "Not run": nothing was done for it.
-// A completed step's command is registered with the task as what a stop leaves done, unless it
-// was a plain move, which registers an undo (moving the file back) instead. A step's command run is recorded in the store (an execution row and an
-// "action_execution" latency sample) when the application has a state. Every write-back of the
+// ends the plan Failed. A step that runs nothing (`runs_nothing`) ends "Not run": nothing was
+// done for it. A completed step's command is registered with the task as what a stop leaves
+// done, unless it was a plain move, which registers an undo (moving the file back) instead. A
+// step's command run is recorded in the store (an execution row and an "action_execution"
+// latency sample) when the application has a state. Every write-back of the
 // plan into the cell takes the cell's lock and never refills an emptied cell; the one after
 // "Running" also re-checks the cancellation, so a cancel landing just before it keeps the step
 // from running.

@@ -283,13 +283,15 @@ TEST(PlanStepLoop, StepsWithNothingToRunAreNotRunAndFinishedCommandsAreNoted) {
     });
     l.run(Plan{"g", {command_step("Think", std::nullopt, std::nullopt),
                      command_step("Build", "make", std::nullopt),
-                     command_step("Archive", move, std::nullopt)}});
+                     command_step("Archive", move, std::nullopt),
+                     command_step("Ponder", std::nullopt, "")}});
     l.join();
 
     const auto last = l.emits().back().payload["steps"];
     EXPECT_EQ(last[0]["status"], "Not run");
     EXPECT_EQ(last[1]["status"], "Completed");
     EXPECT_EQ(last[2]["status"], "Completed");
+    EXPECT_EQ(last[3]["status"], "Not run");  // an empty check runs nothing either
     // The build stays done; the move is undone by moving the file back.
     EXPECT_EQ(l.tasks->take_lasting_changes("plan_g"), std::vector<std::string>{"Build"});
     const control::RollbackReport undone = control::rollback_task_report(*l.tasks, "plan_g");
