@@ -14,8 +14,8 @@
 #include "control/task_cancellation.hpp"
 #include "control/task_manager.hpp"
 #include "diag/diag.hpp"
-#include "planner/task_executor.hpp"
 #include "ipc/assistant_events.hpp"
+#include "planner/task_executor.hpp"
 #include "voice/tts.hpp"
 
 namespace vh::control {
@@ -56,7 +56,9 @@ std::string trigger_emergency_stop(const shell::AppHandle& app, app_state::AppSt
     arbitrator.clear_all();
 
     std::string reply = "Emergency stop. " + stop_reply(stopped, agents, "Nothing was running.");
-    if (dropped_plan) reply += " Dropped the plan '" + *dropped_plan + "' that waited for approval.";
+    if (dropped_plan) {
+        reply += " Dropped the plan '" + *dropped_plan + "' that waited for approval.";
+    }
     const std::string list = stopped_list(stopped, agents);
     ipc::emit_voice_state(app, voice::VoiceState::Idle, "",
                           list.empty() ? "Emergency stop: nothing was running."
@@ -71,11 +73,9 @@ void end_work_at_exit(app_state::AppState& state) {
     if (!state.services || !state.services->task_manager) return;
     TaskManager& tasks = *state.services->task_manager;
     if (state.planner) (void)state.planner->approvals.drop(tasks);
-    for (const TaskSnapshot& snapshot : tasks.get_task_snapshots()) {
-        if (snapshot.status == "Running" || snapshot.status == "Paused") {
-            diag::out("EmergencyStop: Stopping task '" + snapshot.id + "' at exit");
-            tasks.update_status(snapshot.id, TaskStatus::Cancelled);
-        }
+    for (const std::string& id : tasks.get_active_task_ids()) {
+        diag::out("EmergencyStop: Stopping task '" + id + "' at exit");
+        tasks.update_status(id, TaskStatus::Cancelled);
     }
     if (const AgentStopper stop_agents = agent_stopper(state)) (void)stop_agents();
     constexpr auto kExitGrace = std::chrono::seconds(3);

@@ -84,7 +84,8 @@ std::string undo_reply(const StoppedTask& task) {
         return text::upper_first(task.label) + " had nothing left to undo.";
     }
     std::string reply = "Undid " + task.label;
-    reply += report.failures.empty() ? ": rolled back its changes." : ": rolled back what it could.";
+    reply +=
+        report.failures.empty() ? ": rolled back its changes." : ": rolled back what it could.";
     return reply + failures_sentence(report);
 }
 

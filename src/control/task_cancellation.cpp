@@ -91,12 +91,9 @@ RollbackReport cancel_and_rollback_report(TaskManager& tasks, std::string_view i
 
 std::vector<StoppedTask> cancel_active_tasks(TaskManager& tasks) {
     std::vector<StoppedTask> stopped;
-    for (const TaskSnapshot& snapshot : tasks.get_task_snapshots()) {
-        if (snapshot.status != "Running" && snapshot.status != "Paused") continue;
-        diag::out("TaskCancellation: Cancelling and rolling back active task '" + snapshot.id +
-                  "'");
-        stopped.push_back({task_label(snapshot.id, snapshot.description),
-                           cancel_and_rollback_report(tasks, snapshot.id)});
+    for (const std::string& id : tasks.get_active_task_ids()) {
+        diag::out("TaskCancellation: Cancelling and rolling back active task '" + id + "'");
+        stopped.push_back({task_label(tasks, id), cancel_and_rollback_report(tasks, id)});
     }
     return stopped;
 }

@@ -39,8 +39,8 @@ Result<void> safe_rename(TaskManager& tasks, const std::shared_ptr<platform::Fil
 // succeeds silently when the moved file is gone, renames it back without replacing anything
 // (with the copy fallback, copies it back where the rename fails; task_files.hpp),
 // and prints "Rollback: Successfully moved {:?} back to {:?}"; a failing undo leaves the file
-// where it was moved and says so: "{to:?} stays where it is ({from:?} is taken)" when the old place is taken again,
-// else "{to:?} stays where it is: <the rename's error>".
+// where it was moved and says so: "{to:?} stays where it is ({from:?} is taken)" when the old
+// place is taken again, else "{to:?} stays where it is: <the rename's error>".
 void register_move_undo(TaskManager& tasks, const std::shared_ptr<platform::FileMoves>& files,
                         std::string_view id, const std::filesystem::path& from,
                         const std::filesystem::path& to,

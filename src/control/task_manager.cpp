@@ -14,7 +14,7 @@ namespace {
 constexpr std::array<std::string_view, kTaskStatusCount> kStatusNames = {
     "Running", "Paused", "Queued", "Waiting", "Completed", "Failed", "Cancelled"};
 
-bool is_active(TaskStatus status) {
+bool is_active_status(TaskStatus status) {
     return status == TaskStatus::Running || status == TaskStatus::Paused;
 }
 
@@ -78,7 +78,7 @@ bool TaskManager::install(std::string_view id, std::string_view description, Pri
         std::lock_guard lock(mutex_);
         task.serial = ++next_serial_;
         if (Task* existing = find(id)) {
-            if (!replace_active && is_active(existing->status)) return false;
+            if (!replace_active && is_active_status(existing->status)) return false;
             dropped = std::exchange(*existing, std::move(task));
         } else {
             tasks_.push_back(std::move(task));
@@ -225,10 +225,24 @@ std::optional<std::string> TaskManager::latest_task_with_rollback() const {
     return latest->id;
 }
 
+std::vector<std::string> TaskManager::get_active_task_ids() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> ids;
+    for (const Task& task : tasks_) {
+        if (is_active_status(task.status)) ids.push_back(task.id);
+    }
+    return ids;
+}
+
+bool TaskManager::is_active(std::string_view id) const {
+    const std::optional<TaskStatus> status = get_task_status(id);
+    return status && is_active_status(*status);
+}
+
 std::optional<std::string> TaskManager::get_active_task_id() const {
     std::lock_guard lock(mutex_);
     for (const Task& task : tasks_) {
-        if (is_active(task.status)) return task.id;
+        if (is_active_status(task.status)) return task.id;
     }
     return std::nullopt;
 }
@@ -258,7 +272,7 @@ std::string TaskManager::get_running_task_summary() const {
     std::lock_guard lock(mutex_);
     std::string summary;
     for (const Task& task : tasks_) {
-        if (!is_active(task.status)) continue;
+        if (!is_active_status(task.status)) continue;
         if (!summary.empty()) summary += '\n';
         summary += "I am ";
         summary += task.status == TaskStatus::Paused ? "paused" : "running";

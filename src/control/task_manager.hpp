@@ -121,6 +121,10 @@ public:
 
     // The first Running or Paused task.
     std::optional<std::string> get_active_task_id() const;
+    // Every Running or Paused task, in registration order.
+    std::vector<std::string> get_active_task_ids() const;
+    // Whether the task is Running or Paused.
+    bool is_active(std::string_view id) const;
     // The most recently registered task that still holds undo actions, active or not.
     std::optional<std::string> latest_task_with_rollback() const;
     // Virtual so tests can script what callers see of the registry.

@@ -99,8 +99,8 @@ void redirect_active_task(const ResolvedCommand& command, app_state::AppState& s
               command.typed() + "'");
     const control::StoppedTask stopped{control::task_label(tasks, *id),
                                        control::cancel_and_rollback_report(tasks, *id)};
-    ipc::emit_assistant_dialogue(
-        app, "Discarding previous task for the new request: " + control::stop_reply({stopped}, 0, ""));
+    ipc::emit_assistant_dialogue(app, "Discarding previous task for the new request: " +
+                                          control::stop_reply({stopped}, 0, ""));
 }
 
 voice::Emotion detect_emotion(const std::string& text, app_state::AppState& state,

@@ -61,11 +61,10 @@ std::string cancel_active(control::TaskManager& tasks, std::string_view none,
 std::string undo_latest(control::TaskManager& tasks) {
     const auto id = tasks.latest_task_with_rollback();
     if (!id) return "There is nothing to undo.";
-    const auto snapshot = tasks.get_task_snapshot(*id);
     const std::string label = control::task_label(tasks, *id);
-    const bool active = snapshot && (snapshot->status == "Running" || snapshot->status == "Paused");
-    control::RollbackReport report = active ? control::cancel_and_rollback_report(tasks, *id)
-                                            : control::rollback_task_report(tasks, *id);
+    control::RollbackReport report = tasks.is_active(*id)
+                                         ? control::cancel_and_rollback_report(tasks, *id)
+                                         : control::rollback_task_report(tasks, *id);
     return control::undo_reply({label, std::move(report)});
 }
 
@@ -79,10 +78,10 @@ std::string status_summary(const control::TaskManager& tasks, const app_state::A
 
 // Begins the Downloads clean-up again on a thread of its own (it blocks while paused).
 void restart_cleanup(const shell::AppHandle& app, app_state::AppState& state) {
-    auto started = rt::start_thread("vh-cleanup", [app, services = planner::make_goal_engine_services(app, state),
-                                                   db = state.db] {
+    auto run = [app, services = planner::make_goal_engine_services(app, state), db = state.db] {
         (void)planner::GoalExecutionEngine(services).clean_downloads_workflow(db);
-    });
+    };
+    auto started = rt::start_thread("vh-cleanup", std::move(run));
     if (!started) diag::err("TaskControl: Could not restart the clean-up: " + started.error());
 }
 
